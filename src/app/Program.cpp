@@ -1,0 +1,121 @@
+#include "Program.h"
+
+#include "app/Messages.h"
+#include "app/Skeleton.h"
+#include "editing/TagCommands.h"
+#include "editing/ToolbarTable.h"
+#include "platform/Document.h"
+#include "platform/DocumentFrame.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "platform/Process.h"
+#include "platform/TextArea.h"
+
+Program::Program(const Platform &platform)
+    : m_platform(platform), m_recent(platform.settings, platform.recentItems)
+{
+}
+
+void Program::startUp()
+{
+    m_platform.frame.showMaximized();
+    m_platform.process.setWorkingFolderToProgramFolder();
+    m_table = DocumentTable();
+    if (Document *first = createDocumentWindow())
+        first->show();
+    m_recent.LoadRecentMenu();
+}
+
+void Program::NewUntitledDocument()
+{
+    Document *document = createDocumentWindow();
+    if (!document)
+        return;
+    document->setCaption(QStringLiteral("Untitled:") + QString::number(m_table.slotCount()));
+    document->show();
+}
+
+Document *Program::createDocumentWindow()
+{
+    const std::optional<qint16> slot = m_table.NewDocumentSlot();
+    if (!slot) {
+        m_platform.messages.show(Messages::tooManyDocuments, MessageBox::Icon::Exclamation, Messages::title);
+        return nullptr;
+    }
+    Document *document = m_platform.frame.createDocument();
+    m_table.setDocument(*slot, document);
+    document->textArea().loadBytes(Skeleton::text);
+    document->setModified(false);
+    documentStart(*document);
+    return document;
+}
+
+void Program::documentStart(Document &document)
+{
+    m_platform.pointer.moveTo(QPoint(300, 300));
+    document.textArea().setSelStart(Skeleton::caretOffset);
+}
+
+void Program::newDocument()
+{
+    NewUntitledDocument();
+}
+
+void Program::openDocument() {}
+
+void Program::reopenRecent(int) {}
+
+bool Program::exitProgram()
+{
+    m_platform.process.exitNow();
+    return true;
+}
+
+void Program::toolbarButton(Document &document, const QString &key)
+{
+    const std::optional<ToolbarCommand> command = ToolbarTable::commandForKey(key);
+    if (!command)
+        return;
+    if (command->tag) {
+        TagCommands::run(document.textArea(), *command->tag);
+        return;
+    }
+    switch (*command->file) {
+    case ToolbarCommand::File::Open:
+        openDocument();
+        break;
+    case ToolbarCommand::File::Save:
+        saveDocument(document);
+        break;
+    case ToolbarCommand::File::Print:
+        printDocument(document);
+        break;
+    case ToolbarCommand::File::Exit:
+        exitProgram();
+        break;
+    }
+}
+
+void Program::saveDocument(Document &) {}
+
+void Program::printDocument(Document &) {}
+
+void Program::documentResized(Document &document, bool minimized, int innerWidthTwips, int innerHeightTwips)
+{
+    if (minimized || innerHeightTwips == 0)
+        return;
+    TextArea &area = document.textArea();
+    area.setVisible(false);
+    area.setWidthTwips(innerWidthTwips);
+    area.setVisible(true);
+}
+
+bool Program::documentMayClose(Document &)
+{
+    return true;
+}
+
+void Program::documentClosed(Document &document)
+{
+    m_table.forget(&document);
+}

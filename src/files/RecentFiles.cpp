@@ -1,0 +1,70 @@
+#include "RecentFiles.h"
+
+#include "platform/RecentFileItems.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+
+const QString application = QStringLiteral("Nimbrel");
+const QString sectionName = QStringLiteral("Recent Files");
+
+} // namespace
+
+RecentFiles::RecentFiles(SettingsStore &settings, RecentFileItems &items) : m_settings(settings), m_items(items) {}
+
+QString RecentFiles::key(int number)
+{
+    return QStringLiteral("RecentFile") + QString::number(number);
+}
+
+QString RecentFiles::read(int number) const
+{
+    return m_settings.value(application, sectionName, key(number), QString());
+}
+
+void RecentFiles::NoteRecentFile(const QString &path)
+{
+    if (!IsRecentFile(path))
+        PushRecentFile(path);
+    LoadRecentMenu();
+}
+
+bool RecentFiles::IsRecentFile(const QString &path) const
+{
+    for (int i = 0; i < RecentFileItems::Count && m_items.isVisible(i); ++i) {
+        if (m_items.caption(i) == path)
+            return true;
+    }
+    return false;
+}
+
+void RecentFiles::PushRecentFile(const QString &path)
+{
+    for (int i = MaxEntries - 1; i >= 1; --i) {
+        const QString value = read(i);
+        if (!value.isEmpty())
+            m_settings.setValue(application, sectionName, key(i + 1), value);
+    }
+    m_settings.setValue(application, sectionName, key(1), path);
+}
+
+void RecentFiles::LoadRecentMenu()
+{
+    if (read(1).isEmpty())
+        return;
+    // The section is read whole, but only the program's own keys are shown, in their order:
+    // keys someone else added and empty values are passed over.
+    const QList<QPair<QString, QString>> entries = m_settings.section(application, sectionName);
+    int item = 0;
+    for (int number = 1; number <= MaxEntries; ++number) {
+        const QString name = key(number);
+        for (const auto &[entryKey, value] : entries) {
+            if (entryKey == name && !value.isEmpty()) {
+                m_items.setCaption(item, value);
+                m_items.setVisible(item);
+                ++item;
+                break;
+            }
+        }
+    }
+}

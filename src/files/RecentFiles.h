@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class RecentFileItems;
+class SettingsStore;
+
+// Up to four paths, newest first, kept in the settings store and mirrored by the frame's
+// recent-file items. A path keeps its place once listed.
+class RecentFiles
+{
+public:
+    static constexpr int MaxEntries = 4;
+
+    RecentFiles(SettingsStore &settings, RecentFileItems &items);
+
+    void NoteRecentFile(const QString &path);
+    bool IsRecentFile(const QString &path) const;
+    void PushRecentFile(const QString &path);
+    void LoadRecentMenu();
+
+    static QString key(int number);
+
+private:
+    QString read(int number) const;
+
+    SettingsStore &m_settings;
+    RecentFileItems &m_items;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class TextArea;
+class PrintDialog;
+
+// One document window as the program's logic sees it.
+class Document
+{
+public:
+    virtual ~Document() = default;
+
+    virtual TextArea &textArea() = 0;
+    virtual PrintDialog &printDialog() = 0;
+
+    virtual QString caption() const = 0;
+    virtual void setCaption(const QString &caption) = 0;
+
+    // Shows the window maximized inside the frame; it becomes the active document.
+    virtual void show() = 0;
+
+    // Whether the text changed since the document was created, read or last saved.
+    virtual bool isModified() const = 0;
+    virtual void setModified(bool modified) = 0;
+};

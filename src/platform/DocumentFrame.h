@@ -1,0 +1,18 @@
+#pragma once
+
+class Document;
+
+// The multiple-document frame that holds the document windows.
+class DocumentFrame
+{
+public:
+    virtual ~DocumentFrame() = default;
+
+    virtual void showMaximized() = 0;
+    // Creates a new, not yet shown document window holding an empty text area.
+    // The frame owns it; the logic hears of its end through DocumentEvents::documentClosed().
+    virtual Document *createDocument() = 0;
+    // The active document window, or null while none is open.
+    virtual Document *activeDocument() const = 0;
+    virtual void activate(Document &document) = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+class DocumentFrame;
+class FileDialog;
+class FileSystem;
+class MessageBox;
+class MousePointer;
+class Printer;
+class Process;
+class RecentFileItems;
+class SettingsStore;
+
+// Everything the program's logic needs of the desktop, handed to it at start.
+struct Platform
+{
+    DocumentFrame &frame;
+    FileDialog &fileDialog;
+    FileSystem &files;
+    MessageBox &messages;
+    MousePointer &pointer;
+    Printer &printer;
+    Process &process;
+    RecentFileItems &recentItems;
+    SettingsStore &settings;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The five recent-file items at the end of the frame's File menu, indices 0 to 4.
+class RecentFileItems
+{
+public:
+    static constexpr int Count = 5;
+
+    virtual ~RecentFileItems() = default;
+
+    // The caption is the exact path; how the menu draws it is the menu's business.
+    virtual QString caption(int index) const = 0;
+    virtual void setCaption(int index, const QString &caption) = 0;
+    virtual bool isVisible(int index) const = 0;
+    virtual void setVisible(int index) = 0;
+};

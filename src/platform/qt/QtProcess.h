@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Process.h"
+
+class QtProcess : public Process
+{
+public:
+    void setWorkingFolderToProgramFolder() override;
+    void exitNow() override;
+};

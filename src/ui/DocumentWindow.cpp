@@ -1,0 +1,147 @@
+#include "DocumentWindow.h"
+
+#include "DocumentStatusBar.h"
+#include "Fonts.h"
+#include "TagToolbar.h"
+#include "Twips.h"
+#include "platform/ProgramEvents.h"
+#include "platform/qt/ScintillaTextArea.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace {
+
+// The text area's place in the window, in twips.
+constexpr int textLeft = 15;
+constexpr int textTop = 1680;
+constexpr int textWidth = 9375;
+constexpr int textHeight = 4215;
+constexpr int statusHeight = 300;
+
+} // namespace
+
+DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker, PrintDialog &printDialog,
+                               QWidget *parent)
+    : QWidget(parent), m_events(events), m_printDialog(printDialog), m_toolbar(new TagToolbar(this)),
+      m_text(new ScintillaTextArea(this)), m_status(new DocumentStatusBar(ticker, this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(Fonts::documentFont());
+    m_text->setObjectName(QStringLiteral("Text1"));
+    m_text->setAccessibleName(QStringLiteral("Text1"));
+    m_text->setFont(Fonts::documentFont());
+    m_text->setGeometry(Twips::toPixelsX(textLeft, *this), Twips::toPixelsY(textTop, *this),
+                        Twips::toPixelsX(textWidth, *this), Twips::toPixelsY(textHeight, *this));
+    m_status->setFixedHeight(Twips::toPixelsY(statusHeight, *this));
+    connect(m_toolbar, &TagToolbar::buttonClicked, this, [this](const QString &key) { m_events.toolbarButton(*this, key); });
+    createMenus();
+}
+
+void DocumentWindow::createMenus()
+{
+    auto *file = new QMenu(QStringLiteral("&File"), this);
+    file->setObjectName(QStringLiteral("mnufile"));
+    file->menuAction()->setObjectName(QStringLiteral("mnufile"));
+    connect(addMenuItem(file, QStringLiteral("mnuOpen"), QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, [this] { m_events.openDocument(); });
+    connect(addMenuItem(file, QStringLiteral("mnuSave"), QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, [this] { m_events.saveDocument(*this); });
+    connect(addMenuItem(file, QStringLiteral("mnuPrint"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, [this] { m_events.printDocument(*this); });
+    connect(addMenuItem(file, QStringLiteral("mnuExit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, [this] { m_events.exitProgram(); });
+
+    // Two menu-bar entries without items: choosing them does nothing.
+    auto *display = new QAction(QStringLiteral("&Display"), this);
+    display->setObjectName(QStringLiteral("mnudisplay"));
+    auto *fontName = new QAction(QStringLiteral("FontName"), this);
+    fontName->setObjectName(QStringLiteral("mnuFontName"));
+    m_menuBar = {file->menuAction(), display, fontName};
+}
+
+QAction *DocumentWindow::addMenuItem(QMenu *menu, const QString &name, const QString &caption,
+                                     const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+TextArea &DocumentWindow::textArea()
+{
+    return *m_text;
+}
+
+PrintDialog &DocumentWindow::printDialog()
+{
+    return m_printDialog;
+}
+
+QString DocumentWindow::caption() const
+{
+    return m_caption;
+}
+
+void DocumentWindow::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    emit captionChanged();
+}
+
+void DocumentWindow::show()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub) {
+        QWidget::showMaximized();
+        return;
+    }
+    QWidget::show();
+    sub->showMaximized();
+    if (QMdiArea *area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    m_text->setFocus(Qt::OtherFocusReason);
+}
+
+bool DocumentWindow::isModified() const
+{
+    return m_text->isModified();
+}
+
+void DocumentWindow::setModified(bool modified)
+{
+    if (!modified)
+        m_text->setUnmodified();
+}
+
+void DocumentWindow::layOut()
+{
+    const int width = this->width();
+    const int toolbarHeight = m_toolbar->heightForWidth(width);
+    m_toolbar->setGeometry(0, 0, width, toolbarHeight);
+    m_status->setGeometry(0, height() - m_status->height(), width, m_status->height());
+    // The text area stands at its own top unless the wrapped toolbar has grown past it.
+    m_text->move(m_text->x(), std::max(Twips::toPixelsY(textTop, *this), toolbarHeight));
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+    const QWidget *frame = parentWidget() ? parentWidget() : this;
+    m_events.documentResized(*this, frame->isMinimized(), Twips::fromPixelsX(width(), *this),
+                             Twips::fromPixelsY(height(), *this));
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_events.documentMayClose(*this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_events.documentClosed(*this);
+}

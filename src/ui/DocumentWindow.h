@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Document.h"
+
+#include <QList>
+#include <QWidget>
+
+class ProgramEvents;
+class PrintDialog;
+class QAction;
+class QMenu;
+class ScintillaTextArea;
+class StatusTicker;
+class DocumentStatusBar;
+class TagToolbar;
+
+// The window of one document: tag toolbar, text area, status bar and its own menu bar, which
+// the frame shows in place of its own while this window is active.
+class DocumentWindow : public QWidget, public Document
+{
+    Q_OBJECT
+
+public:
+    DocumentWindow(ProgramEvents &events, const StatusTicker &ticker, PrintDialog &printDialog,
+                   QWidget *parent = nullptr);
+
+    TextArea &textArea() override;
+    PrintDialog &printDialog() override;
+    QString caption() const override;
+    void setCaption(const QString &caption) override;
+    void show() override;
+    bool isModified() const override;
+    void setModified(bool modified) override;
+
+    ScintillaTextArea *textControl() const { return m_text; }
+    TagToolbar *toolbar() const { return m_toolbar; }
+    DocumentStatusBar *statusBar() const { return m_status; }
+    // The entries of this window's menu bar, left to right.
+    QList<QAction *> menuBarActions() const { return m_menuBar; }
+
+signals:
+    void captionChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    QAction *addMenuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut);
+    void layOut();
+
+    ProgramEvents &m_events;
+    PrintDialog &m_printDialog;
+    TagToolbar *m_toolbar;
+    ScintillaTextArea *m_text;
+    DocumentStatusBar *m_status;
+    QList<QAction *> m_menuBar;
+    QString m_caption;
+};

@@ -1,0 +1,187 @@
+#include "MainWindow.h"
+
+#include "DocumentWindow.h"
+#include "Twips.h"
+#include "platform/ProgramEvents.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+const QString frameTitle = QStringLiteral("Corvane Velloran");
+
+// A menu caption that shows a path literally: no access key from "&", no shortcut column from a tab.
+QString literalMenuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), QChar(0x2409));
+}
+
+} // namespace
+
+MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
+    : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("frmMDI"));
+    setWindowTitle(frameTitle);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/app_16.xpm"), QSize(16, 16));
+    setWindowIcon(icon);
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    // The workspace colour of the desktop's palette.
+    m_area->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_area);
+    setGeometry(Twips::toPixelsX(975, *this), Twips::toPixelsY(2205, *this), Twips::toPixelsX(7740, *this),
+                Twips::toPixelsY(3495, *this));
+    createMenus();
+    createCloseShortcut();
+    connect(m_area, &QMdiArea::subWindowActivated, this, &MainWindow::showActiveMenus);
+    showActiveMenus();
+}
+
+void MainWindow::createMenus()
+{
+    auto *file = new QMenu(QStringLiteral("&File"), this);
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+    // The separator before the recent files shows even as the menu's last visible item.
+    file->setSeparatorsCollapsible(false);
+    QAction *fileNew = file->addAction(QStringLiteral("&New"));
+    fileNew->setObjectName(QStringLiteral("mnuFNew"));
+    connect(fileNew, &QAction::triggered, this, [this] { m_events->newDocument(); });
+    QAction *fileOpen = file->addAction(QStringLiteral("&Open"));
+    fileOpen->setObjectName(QStringLiteral("mnuFOpen"));
+    connect(fileOpen, &QAction::triggered, this, [this] { m_events->openDocument(); });
+    QAction *fileExit = file->addAction(QStringLiteral("E&xit"));
+    fileExit->setObjectName(QStringLiteral("mnuFExit"));
+    connect(fileExit, &QAction::triggered, this, [this] { m_events->exitProgram(); });
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSeparator"));
+    for (int i = 0; i < RecentFileItems::Count; ++i) {
+        const QString start = i == 0 ? QStringLiteral("-") : QStringLiteral("RecentFile%1").arg(i);
+        QAction *item = file->addAction(start);
+        item->setObjectName(QStringLiteral("mnuRecentFile"));
+        item->setProperty("index", i);
+        item->setData(start);
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, i] { m_events->reopenRecent(i); });
+        m_recentItems.append(item);
+    }
+
+    auto *options = new QMenu(QStringLiteral("&Options"), this);
+    options->setObjectName(QStringLiteral("mnuOptions"));
+    options->menuAction()->setObjectName(QStringLiteral("mnuOptions"));
+    // The Toolbar item only flips its own check mark; there is no frame toolbar to show or hide.
+    QAction *toolbar = options->addAction(QStringLiteral("&Toolbar"));
+    toolbar->setObjectName(QStringLiteral("mnuOToolbar"));
+    toolbar->setCheckable(true);
+    toolbar->setChecked(false);
+
+    m_ownMenus = {file->menuAction(), options->menuAction()};
+}
+
+void MainWindow::createCloseShortcut()
+{
+    // Document windows have no close button or window menu; these keys close the active one.
+    auto *close = new QAction(this);
+    close->setObjectName(QStringLiteral("closeDocument"));
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, m_area, &QMdiArea::closeActiveSubWindow);
+    addAction(close);
+}
+
+void MainWindow::showMaximized()
+{
+    QMainWindow::showMaximized();
+}
+
+Document *MainWindow::createDocument()
+{
+    auto *window = new DocumentWindow(*m_events, m_ticker, m_printDialog);
+    auto *sub = new QMdiSubWindow(m_area, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->setWidget(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setSystemMenu(nullptr);
+    m_area->addSubWindow(sub);
+    connect(window, &DocumentWindow::captionChanged, this, &MainWindow::updateTitle);
+    // Closing the last window leaves the frame's own menus on the bar.
+    connect(sub, &QObject::destroyed, this, &MainWindow::showActiveMenus, Qt::QueuedConnection);
+    return window;
+}
+
+DocumentWindow *MainWindow::activeDocumentWindow() const
+{
+    QMdiSubWindow *sub = m_area->currentSubWindow();
+    return sub ? qobject_cast<DocumentWindow *>(sub->widget()) : nullptr;
+}
+
+Document *MainWindow::activeDocument() const
+{
+    return activeDocumentWindow();
+}
+
+void MainWindow::activate(Document &document)
+{
+    for (QMdiSubWindow *sub : m_area->subWindowList()) {
+        if (static_cast<Document *>(qobject_cast<DocumentWindow *>(sub->widget())) == &document)
+            m_area->setActiveSubWindow(sub);
+    }
+}
+
+void MainWindow::showActiveMenus()
+{
+    DocumentWindow *active = activeDocumentWindow();
+    const QList<QAction *> wanted = active ? active->menuBarActions() : m_ownMenus;
+    if (wanted != m_shownMenus) {
+        // clear() deletes nothing: each window keeps its menus and they are only swapped.
+        menuBar()->clear();
+        for (QAction *action : wanted)
+            menuBar()->addAction(action);
+        m_shownMenus = wanted;
+    }
+    updateTitle();
+}
+
+void MainWindow::updateTitle()
+{
+    const DocumentWindow *active = activeDocumentWindow();
+    const bool named = active && active->parentWidget()->isMaximized() && !active->caption().isEmpty();
+    setWindowTitle(named ? frameTitle + QStringLiteral(" - [") + active->caption() + QLatin1Char(']') : frameTitle);
+}
+
+QString MainWindow::caption(int index) const
+{
+    return m_recentItems.value(index) ? m_recentItems[index]->data().toString() : QString();
+}
+
+void MainWindow::setCaption(int index, const QString &caption)
+{
+    if (QAction *item = m_recentItems.value(index)) {
+        item->setData(caption);
+        item->setText(literalMenuText(caption));
+    }
+}
+
+bool MainWindow::isVisible(int index) const
+{
+    return m_recentItems.value(index) && m_recentItems[index]->isVisible();
+}
+
+void MainWindow::setVisible(int index)
+{
+    if (QAction *item = m_recentItems.value(index))
+        item->setVisible(true);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_events && !m_events->exitProgram()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

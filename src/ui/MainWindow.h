@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/DocumentFrame.h"
+#include "platform/RecentFileItems.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class DocumentWindow;
+class PrintDialog;
+class ProgramEvents;
+class QMdiArea;
+class QMdiSubWindow;
+class StatusTicker;
+
+// The frame: a multiple-document area holding the document windows, and a menu bar that shows
+// the active document window's menus, or the frame's own File and Options while none is open.
+class MainWindow : public QMainWindow, public DocumentFrame, public RecentFileItems
+{
+    Q_OBJECT
+
+public:
+    MainWindow(const StatusTicker &ticker, PrintDialog &printDialog);
+
+    // The logic that the menus and windows report to; set once, before the program starts.
+    void setEvents(ProgramEvents &events) { m_events = &events; }
+
+    void showMaximized() override;
+    Document *createDocument() override;
+    Document *activeDocument() const override;
+    void activate(Document &document) override;
+
+    QString caption(int index) const override;
+    void setCaption(int index, const QString &caption) override;
+    bool isVisible(int index) const override;
+    void setVisible(int index) override;
+    using QMainWindow::isVisible;
+    using QMainWindow::setVisible;
+
+    QMdiArea *mdiArea() const { return m_area; }
+    DocumentWindow *activeDocumentWindow() const;
+    QList<QAction *> ownMenuBarActions() const { return m_ownMenus; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void createCloseShortcut();
+    void showActiveMenus();
+    void updateTitle();
+
+    const StatusTicker &m_ticker;
+    PrintDialog &m_printDialog;
+    ProgramEvents *m_events = nullptr;
+    QMdiArea *m_area;
+    QList<QAction *> m_ownMenus;
+    QList<QAction *> m_recentItems;
+    QList<QAction *> m_shownMenus;
+};

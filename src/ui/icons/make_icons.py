@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""Draws Velloran's toolbar and application icons and writes them as XPM.
+
+Run from anywhere:  python3 make_icons.py
+The XPM files are written next to this script and are committed; the script
+only needs running again when an icon is redrawn.
+
+Every icon is drawn here from simple shapes (rectangles, polygons, lines)
+on a character grid; each character stands for one palette entry and
+' ' is always transparent.
+"""
+
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Canvas:
+    def __init__(self, size):
+        self.w = self.h = size
+        self.px = [[' '] * size for _ in range(size)]
+
+    def put(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def get(self, x, y):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            return self.px[y][x]
+        return ' '
+
+    def rect(self, x0, y0, x1, y1, c):
+        """Filled rectangle, both corners inclusive."""
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.put(x, y, c)
+
+    def frame(self, x0, y0, x1, y1, c):
+        """Rectangle outline, both corners inclusive."""
+        self.line(x0, y0, x1, y0, c)
+        self.line(x0, y1, x1, y1, c)
+        self.line(x0, y0, x0, y1, c)
+        self.line(x1, y0, x1, y1, c)
+
+    def line(self, x0, y0, x1, y1, c):
+        """Bresenham line, both ends inclusive."""
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx = 1 if x0 < x1 else -1
+        sy = 1 if y0 < y1 else -1
+        err = dx + dy
+        while True:
+            self.put(x0, y0, c)
+            if x0 == x1 and y0 == y1:
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x0 += sx
+            if e2 <= dx:
+                err += dx
+                y0 += sy
+
+    def polygon(self, pts, fill, edge=None):
+        """Fills the polygon (pixel centres inside it) and draws its edges."""
+        for y in range(self.h):
+            for x in range(self.w):
+                if _inside(pts, x + 0.5, y + 0.5):
+                    self.put(x, y, fill)
+        if edge:
+            for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
+                self.line(ax, ay, bx, by, edge)
+
+    def glyphs(self, x, y, rows, c):
+        """Stamps a small bitmap given as strings; '#' marks set pixels."""
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch == '#':
+                    self.put(x + i, y + j, c)
+
+    def grid(self, rows):
+        """Replaces the whole picture with hand-typed rows of palette keys."""
+        assert len(rows) == self.h, len(rows)
+        for y, row in enumerate(rows):
+            assert len(row) == self.w, (y, row)
+            self.px[y] = list(row)
+
+
+def _inside(pts, x, y):
+    """Even-odd test of point (x, y) against a polygon of pixel corners.
+
+    Vertices are pixel coordinates; +0.5 puts them at pixel centres so the
+    filled area matches the edges drawn with line().
+    """
+    pts = [(px + 0.5, py + 0.5) for px, py in pts]
+    n, inside = len(pts), False
+    for i in range(n):
+        (ax, ay), (bx, by) = pts[i], pts[(i + 1) % n]
+        if (ay > y) != (by > y):
+            cx = ax + (y - ay) * (bx - ax) / (by - ay)
+            if x < cx:
+                inside = not inside
+    return inside
+
+
+def write_xpm(name, canvas, palette):
+    """palette: list of (key, colour) pairs; ' ' (None) is added first."""
+    palette = [(' ', 'None')] + list(palette)
+    assert len(palette) <= 16, name
+    keys = {k for k, _ in palette}
+    used = {ch for row in canvas.px for ch in row}
+    assert used <= keys, (name, used - keys)
+    ident = name.replace('.', '_')
+    out = ['/* XPM */',
+           'static const char *const %s[] = {' % ident,
+           '"%d %d %d 1",' % (canvas.w, canvas.h, len(palette))]
+    out += ['"%s c %s",' % (k, v) for k, v in palette]
+    out += ['"%s",' % ''.join(row) for row in canvas.px]
+    out[-1] = out[-1].rstrip(',')
+    out.append('};')
+    with open(os.path.join(HERE, name), 'w') as f:
+        f.write('\n'.join(out) + '\n')
+
+
+# ---------------------------------------------------------------- open ----
+# A manila folder, its front flap tipped forward so the folder looks open,
+# with a sheet of paper showing inside.
+OPEN_PALETTE = [
+    ('k', '#3A2A08'),   # outline
+    ('d', '#B8860B'),   # back panel (in shadow)
+    ('m', '#D9A520'),   # back panel
+    ('y', '#F5C842'),   # front flap
+    ('l', '#FFE68A'),   # front flap highlight
+    ('w', '#FFFFFF'),   # paper
+    ('g', '#C8C8C8'),   # paper edge
+]
+
+
+def open_32():
+    c = Canvas(32)
+    # back panel with its tab
+    c.polygon([(1, 5), (10, 5), (12, 8), (28, 8), (28, 27), (1, 27)], 'm', 'k')
+    c.line(2, 9, 27, 9, 'd')
+    c.line(2, 6, 9, 6, 'y')
+    # paper inside the folder
+    c.polygon([(5, 11), (25, 11), (25, 20), (5, 20)], 'w', 'g')
+    c.line(7, 13, 20, 13, 'g')
+    c.line(7, 15, 22, 15, 'g')
+    # front flap, its top edge leaning out to the right
+    c.polygon([(6, 15), (31, 15), (27, 28), (1, 28)], 'y', 'k')
+    c.line(7, 16, 29, 16, 'l')
+    c.line(6, 17, 6, 17, 'l')
+    c.line(2, 27, 26, 27, 'd')
+    return c
+
+
+def open_16():
+    c = Canvas(16)
+    c.grid([
+        "                ",
+        " kkkkk          ",
+        "kmmmmmk         ",
+        "kmmmmmmkkkkkkk  ",
+        "kmmmmmmmmmmmmk  ",
+        "kmwwwwwwwwwwmk  ",
+        "kmwggggggggwmk  ",
+        "kmwkkkkkkkkkkkkk",
+        "kmwklllllllllllk",
+        "kmkyyyyyyyyyyyk ",
+        "kmkyyyyyyyyyyyk ",
+        "kmkyyyyyyyyyyyk ",
+        "kkyyyyyyyyyyyk  ",
+        "kkdddddddddddk  ",
+        "kkkkkkkkkkkkkk  ",
+        "                ",
+    ])
+    return c
+
+
+# ---------------------------------------------------------------- save ----
+# A floppy disk: dark blue body with a notched corner, sliding metal
+# shutter at the top and a white label at the bottom.
+SAVE_PALETTE = [
+    ('k', '#101828'),   # outline
+    ('b', '#2F4A7A'),   # body
+    ('h', '#5877AD'),   # body highlight
+    ('n', '#1E3158'),   # body shadow
+    ('s', '#C9CED6'),   # shutter
+    ('t', '#EEF1F5'),   # shutter highlight
+    ('d', '#4A505A'),   # shutter window
+    ('w', '#FFFFFF'),   # label
+    ('r', '#9FB2D0'),   # label ruling
+]
+
+
+def save_32():
+    c = Canvas(32)
+    c.polygon([(2, 2), (27, 2), (29, 4), (29, 29), (2, 29)], 'b', 'k')
+    c.line(3, 3, 3, 28, 'h')
+    c.line(3, 3, 26, 3, 'h')
+    c.line(28, 5, 28, 28, 'n')
+    c.line(4, 28, 28, 28, 'n')
+    # metal shutter with its window
+    c.rect(9, 3, 23, 12, 's')
+    c.frame(8, 2, 24, 13, 'k')
+    c.line(9, 3, 23, 3, 't')
+    c.line(9, 3, 9, 12, 't')
+    c.rect(18, 5, 21, 10, 'd')
+    # label
+    c.rect(6, 17, 25, 28, 'w')
+    c.frame(5, 16, 26, 29, 'k')
+    for y in (20, 23, 26):
+        c.line(8, y, 23, y, 'r')
+    return c
+
+
+def save_16():
+    c = Canvas(16)
+    c.grid([
+        "kkkkkkkkkkkkkk  ",
+        "khhksssssdsskbk ",
+        "khbkstsssdsskbbk",
+        "khbksssssdsskbbk",
+        "khbkkkkkkkkkkbbk",
+        "khbbbbbbbbbbbbbk",
+        "khbbbbbbbbbbbbbk",
+        "khbkkkkkkkkkkbbk",
+        "khbkwwwwwwwwkbbk",
+        "khbkwrrrrrrwkbbk",
+        "khbkwwwwwwwwkbbk",
+        "khbkwrrrrrrwkbbk",
+        "khbkwwwwwwwwkbbk",
+        "knnkwwwwwwwwknnk",
+        "kkkkkkkkkkkkkkkk",
+        "                ",
+    ])
+    return c
+
+
+# ---------------------------------------------------------------- exit ----
+# A red octagonal stop sign with a white rim and the word STOP.
+EXIT_PALETTE = [
+    ('k', '#5A0000'),   # outline
+    ('w', '#FFFFFF'),   # rim and letters
+    ('r', '#D01818'),   # sign face
+    ('d', '#A00E0E'),   # face shading
+]
+
+LETTERS = {
+    'S': [".###", "#...", "#...", ".##.", "...#", "...#", "###."],
+    'T': ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    'O': [".##.", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."],
+    'P': ["###.", "#..#", "#..#", "###.", "#...", "#...", "#..."],
+}
+
+
+def octagon(x0, y0, x1, y1, cut):
+    return [(x0 + cut, y0), (x1 - cut, y0), (x1, y0 + cut), (x1, y1 - cut),
+            (x1 - cut, y1), (x0 + cut, y1), (x0, y1 - cut), (x0, y0 + cut)]
+
+
+def exit_32():
+    c = Canvas(32)
+    c.polygon(octagon(0, 0, 31, 31, 9), 'k', 'k')
+    c.polygon(octagon(1, 1, 30, 30, 9), 'w')
+    c.polygon(octagon(3, 3, 28, 28, 8), 'r')
+    # a little shade on the lower part of the face
+    for y in range(23, 29):
+        for x in range(32):
+            if c.get(x, y) == 'r':
+                c.put(x, y, 'd')
+    x = 6
+    for ch in "STOP":
+        c.glyphs(x, 12, LETTERS[ch], 'w')
+        x += len(LETTERS[ch][0]) + 1
+    return c
+
+
+def exit_16():
+    c = Canvas(16)
+    c.grid([
+        "     kkkkkk     ",
+        "    kwwwwwwk    ",
+        "   kwrrrrrrwk   ",
+        "  kwrrrrrrrrwk  ",
+        " kwrrrrrrrrrrwk ",
+        "kwrrrrrrrrrrrrwk",
+        "kwrrrrrrrrrrrrwk",
+        "kwrwwwwwwwwwwrwk",
+        "kwrwwwwwwwwwwrwk",
+        "kwrrrrrrrrrrrrwk",
+        "kwrrrrrrrrrrrrwk",
+        " kwddddddddddwk ",
+        "  kwddddddddwk  ",
+        "   kwddddddwk   ",
+        "    kwwwwwwk    ",
+        "     kkkkkk     ",
+    ])
+    return c
+
+
+# --------------------------------------------------------------- print ----
+# A grey rubbish bin with a lid and handle and vertical ribs.
+PRINT_PALETTE = [
+    ('k', '#202226'),   # outline
+    ('g', '#9AA0A8'),   # body
+    ('l', '#D4D8DD'),   # highlight
+    ('d', '#5E646C'),   # rib shadow
+    ('m', '#B8BDC3'),   # lid
+]
+
+
+def print_32():
+    c = Canvas(32)
+    # handle and lid
+    c.rect(12, 2, 19, 4, 'm')
+    c.frame(12, 2, 19, 5, 'k')
+    c.rect(14, 4, 17, 4, 'k')
+    c.rect(4, 6, 27, 9, 'm')
+    c.frame(4, 6, 27, 9, 'k')
+    c.line(5, 7, 26, 7, 'l')
+    # tapered body
+    c.polygon([(6, 10), (25, 10), (23, 29), (8, 29)], 'g', 'k')
+    c.line(7, 11, 24, 11, 'd')
+    # ribs: a light and a dark line each
+    for x in (11, 15, 19):
+        c.line(x, 13, x, 27, 'l')
+        c.line(x + 1, 13, x + 1, 27, 'd')
+    return c
+
+
+def print_16():
+    c = Canvas(16)
+    c.grid([
+        "                ",
+        "      kkkk      ",
+        "      kmmk      ",
+        " kkkkkkkkkkkkkk ",
+        " kllllllllllllk ",
+        " kmmmmmmmmmmmmk ",
+        " kkkkkkkkkkkkkk ",
+        "  kgdgldgldgdk  ",
+        "  kgdgldgldgdk  ",
+        "  kgdgldgldgdk  ",
+        "  kgdgldgldgdk  ",
+        "   kdgldgldgk   ",
+        "   kdgldgldgk   ",
+        "   kdgldgldgk   ",
+        "   kkkkkkkkkk   ",
+        "                ",
+    ])
+    return c
+
+
+# ----------------------------------------------------------------- app ----
+# Velloran's own icon: a sheet of paper with a turned-down corner and a
+# pair of angle brackets on it.
+APP_PALETTE = [
+    ('k', '#2A2E38'),   # outline
+    ('w', '#FFFFFF'),   # paper
+    ('p', '#E6E9EF'),   # paper shade
+    ('f', '#B9C0CC'),   # turned-down corner
+    ('b', '#1F6FD0'),   # left bracket
+    ('o', '#E8731A'),   # right bracket
+    ('r', '#C4CBD6'),   # text lines
+]
+
+
+def app_32():
+    c = Canvas(32)
+    c.polygon([(4, 1), (20, 1), (27, 8), (27, 30), (4, 30)], 'w', 'k')
+    c.line(26, 9, 26, 29, 'p')
+    c.line(5, 29, 26, 29, 'p')
+    c.polygon([(20, 1), (20, 8), (27, 8)], 'f', 'k')
+    for y, x1 in ((5, 16), (26, 23)):
+        c.line(7, y, x1, y, 'r')
+    # "<" and ">", three pixels thick
+    for dx in (0, 1, 2):
+        c.line(12 + dx, 10, 6 + dx, 16, 'b')
+        c.line(6 + dx, 16, 12 + dx, 22, 'b')
+        c.line(19 - dx, 10, 25 - dx, 16, 'o')
+        c.line(25 - dx, 16, 19 - dx, 22, 'o')
+    return c
+
+
+def app_16():
+    c = Canvas(16)
+    c.grid([
+        "kkkkkkkkkkk     ",
+        "kwwwwwwwwwfk    ",
+        "kwwwwwwwwwffk   ",
+        "kwwwwwwwwwfffk  ",
+        "kwwwwwwwwwkkkkk ",
+        "kwwwwbbwoowwwwk ",
+        "kwwwbbwwwoowwwk ",
+        "kwwbbwwwwwoowwk ",
+        "kwbbwwwwwwwoowk ",
+        "kwwbbwwwwwoowwk ",
+        "kwwwbbwwwoowwwk ",
+        "kwwwwbbwoowwwwk ",
+        "kwwwwwwwwwwwwwk ",
+        "kpppppppppppppk ",
+        "kkkkkkkkkkkkkkk ",
+        "                ",
+    ])
+    return c
+
+
+ICONS = [
+    ('open', OPEN_PALETTE, open_32, open_16),
+    ('save', SAVE_PALETTE, save_32, save_16),
+    ('exit', EXIT_PALETTE, exit_32, exit_16),
+    ('print', PRINT_PALETTE, print_32, print_16),
+    ('app', APP_PALETTE, app_32, app_16),
+]
+
+
+def main():
+    for name, palette, big, small in ICONS:
+        write_xpm(name + '_32.xpm', big(), palette)
+        write_xpm(name + '_16.xpm', small(), palette)
+
+
+if __name__ == '__main__':
+    main()
