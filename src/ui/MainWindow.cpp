@@ -25,6 +25,8 @@ QString literalMenuText(QString text)
 MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
 {
+    // The pictures live in this library, which is linked statically.
+    Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("frmMDI"));
     setWindowTitle(frameTitle);
     QIcon icon;

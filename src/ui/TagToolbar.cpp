@@ -3,6 +3,7 @@
 #include "FlowLayout.h"
 #include "editing/ToolbarTable.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QToolButton>
 
@@ -44,6 +45,11 @@ TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Toolbar1"));
     setAccessibleName(QStringLiteral("Toolbar1"));
+    // The captions are in the desktop's own font, not the document's.
+    QFont captions = QApplication::font();
+    captions.setBold(false);
+    captions.setPointSizeF(captions.pointSizeF());
+    setFont(captions);
     auto *layout = new FlowLayout(this);
 
     QList<QToolButton *> buttons;
