@@ -1,0 +1,234 @@
+#pragma once
+
+#include "FakeTextArea.h"
+#include "platform/Document.h"
+#include "platform/DocumentFrame.h"
+#include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "platform/Platform.h"
+#include "platform/PrintDialog.h"
+#include "platform/Printer.h"
+#include "platform/Process.h"
+#include "platform/RecentFileItems.h"
+#include "platform/SettingsStore.h"
+
+#include <QHash>
+#include <QSet>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+// Fakes of every platform interface. They share one log, so a test can check the order in
+// which the program used them.
+struct EventLog
+{
+    QStringList entries;
+    void add(const QString &entry) { entries << entry; }
+};
+
+class FakePrintDialog : public PrintDialog
+{
+public:
+    explicit FakePrintDialog(EventLog &log) : m_log(log) {}
+    void setFlags(int flags) override { m_flags = flags; }
+    int flags() const override { return m_flags; }
+    bool showPrinter() override;
+    Range chosenRange() const override { return range; }
+
+    bool cancel = false;
+    Range range = Range::All;
+    QList<int> shownWithFlags;
+
+private:
+    EventLog &m_log;
+    int m_flags = 0;
+};
+
+class FakeDocument : public Document
+{
+public:
+    FakeDocument(EventLog &log, int number) : printer(log), m_log(log), m_number(number) {}
+    TextArea &textArea() override { return area; }
+    PrintDialog &printDialog() override { return printer; }
+    QString caption() const override { return m_caption; }
+    void setCaption(const QString &caption) override;
+    void show() override;
+    bool isModified() const override { return modified; }
+    void setModified(bool value) override { modified = value; }
+
+    FakeTextArea area;
+    FakePrintDialog printer;
+    bool shown = false;
+    bool modified = false;
+    int number() const { return m_number; }
+
+private:
+    EventLog &m_log;
+    int m_number;
+    QString m_caption;
+};
+
+class FakeFrame : public DocumentFrame
+{
+public:
+    explicit FakeFrame(EventLog &log) : m_log(log) {}
+    void showMaximized() override { m_log.add(QStringLiteral("frame shown")); }
+    Document *createDocument() override;
+    Document *activeDocument() const override { return active; }
+    void activate(Document &document) override;
+    // The window closes the way the desktop closes it; the program is told by the caller.
+    void close(FakeDocument *document);
+
+    std::deque<std::unique_ptr<FakeDocument>> documents;
+    Document *active = nullptr;
+
+private:
+    EventLog &m_log;
+};
+
+class FakeFileDialog : public FileDialog
+{
+public:
+    explicit FakeFileDialog(EventLog &log) : m_log(log) {}
+    std::optional<QString> showOpen(const QString &fileName) override;
+    std::optional<QString> showSave(const QString &fileName) override;
+
+    // The answers the dialogs give, in order; nothing left means a cancel.
+    QList<std::optional<QString>> answers;
+
+private:
+    std::optional<QString> answer();
+    EventLog &m_log;
+};
+
+class FakeFileSystem : public FileSystem
+{
+public:
+    explicit FakeFileSystem(EventLog &log) : m_log(log) {}
+    std::optional<qint64> size(const QString &path) const override;
+    ReadResult readAll(const QString &path) const override;
+    QString writeAll(const QString &path, const QByteArray &bytes) override;
+
+    QHash<QString, QByteArray> files;
+    QHash<QString, QString> readErrors;   // path -> failure described when it is read
+    QHash<QString, QString> writeErrors;  // path -> failure described when it is written
+    QSet<QString> unknownSize;            // paths whose size cannot be read
+
+private:
+    EventLog &m_log;
+};
+
+class FakeMessageBox : public MessageBox
+{
+public:
+    struct Shown { QString message; Icon icon; QString title; };
+
+    explicit FakeMessageBox(EventLog &log) : m_log(log) {}
+    void show(const QString &message, Icon icon, const QString &title) override;
+    UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
+
+    QList<Shown> shown;
+    QList<Shown> asked;
+    QList<UnsavedChoice> choices;  // answers to the unsaved-work question, in order
+
+private:
+    EventLog &m_log;
+};
+
+class FakeMousePointer : public MousePointer
+{
+public:
+    explicit FakeMousePointer(EventLog &log) : m_log(log) {}
+    void moveTo(QPoint position) override;
+    void setBusy(bool busy) override;
+
+    QList<QPoint> moves;
+    int busyDepth = 0;
+    int busyTimes = 0;
+
+private:
+    EventLog &m_log;
+};
+
+class FakePrinter : public Printer
+{
+public:
+    explicit FakePrinter(EventLog &log) : m_log(log) {}
+    bool printEmptyLine() override;
+    bool printLine(const QByteArray &text) override;
+    bool endDocument() override;
+
+    QList<QByteArray> printed;  // "" for the empty line, the text for a line, "<end>" for the end
+    bool broken = false;
+
+private:
+    EventLog &m_log;
+};
+
+class FakeProcess : public Process
+{
+public:
+    explicit FakeProcess(EventLog &log) : m_log(log) {}
+    void setWorkingFolderToProgramFolder() override { m_log.add(QStringLiteral("working folder")); }
+    void exitNow() override;
+
+    int exits = 0;
+
+private:
+    EventLog &m_log;
+};
+
+class FakeRecentFileItems : public RecentFileItems
+{
+public:
+    explicit FakeRecentFileItems(EventLog &log);
+    QString caption(int index) const override { return captions.value(index); }
+    void setCaption(int index, const QString &caption) override;
+    bool isVisible(int index) const override { return visible.value(index); }
+    void setVisible(int index) override;
+
+    QStringList captions;
+    QList<bool> visible;
+
+private:
+    EventLog &m_log;
+};
+
+// Keeps each section's keys in the order they were first written.
+class FakeSettingsStore : public SettingsStore
+{
+public:
+    explicit FakeSettingsStore(EventLog &log) : m_log(log) {}
+    QString value(const QString &app, const QString &section, const QString &key,
+                  const QString &defaultValue) const override;
+    QList<QPair<QString, QString>> section(const QString &app, const QString &section) const override;
+    void setValue(const QString &app, const QString &section, const QString &key, const QString &value) override;
+
+    QMap<QString, QList<QPair<QString, QString>>> sections;  // "app/section" -> entries
+    int writes = 0;
+
+private:
+    EventLog &m_log;
+};
+
+// One of each, wired into the Platform the program takes.
+struct FakePlatform
+{
+    EventLog log;
+    FakeFrame frame {log};
+    FakeFileDialog fileDialog {log};
+    FakeFileSystem files {log};
+    FakeMessageBox messages {log};
+    FakeMousePointer pointer {log};
+    FakePrinter printer {log};
+    FakeProcess process {log};
+    FakeRecentFileItems recentItems {log};
+    FakeSettingsStore settings {log};
+
+    Platform platform() { return {frame, fileDialog, files, messages, pointer, printer, process, recentItems, settings}; }
+    FakeDocument *document(int index) { return frame.documents.at(std::size_t(index)).get(); }
+};
