@@ -12,7 +12,7 @@
 #include "platform/TextArea.h"
 
 Program::Program(const Platform &platform)
-    : m_platform(platform), m_recent(platform.settings, platform.recentItems)
+    : m_platform(platform), m_recent(platform.settings, platform.recentItems), m_files(platform, *this, m_recent)
 {
 }
 
@@ -61,14 +61,41 @@ void Program::newDocument()
     NewUntitledDocument();
 }
 
-void Program::openDocument() {}
+void Program::openDocument()
+{
+    m_files.OpenDocumentCommand();
+}
 
-void Program::reopenRecent(int) {}
+void Program::reopenRecent(int index)
+{
+    m_files.reopenRecent(index);
+}
 
 bool Program::exitProgram()
 {
+    for (Document *document : m_table.openDocuments()) {
+        if (!mayDropChanges(*document))
+            return false;
+    }
     m_platform.process.exitNow();
     return true;
+}
+
+bool Program::mayDropChanges(Document &document)
+{
+    if (!document.isModified())
+        return true;
+    switch (m_platform.messages.askUnsaved(Messages::saveChanges(document.caption()), Messages::title)) {
+    case MessageBox::UnsavedChoice::Save:
+        // The Save command writes the active document, so the one asked about is made active.
+        m_platform.frame.activate(document);
+        return m_files.saveCommand(document);
+    case MessageBox::UnsavedChoice::Discard:
+        return true;
+    case MessageBox::UnsavedChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void Program::toolbarButton(Document &document, const QString &key)
@@ -96,9 +123,15 @@ void Program::toolbarButton(Document &document, const QString &key)
     }
 }
 
-void Program::saveDocument(Document &) {}
+void Program::saveDocument(Document &document)
+{
+    m_files.saveCommand(document);
+}
 
-void Program::printDocument(Document &) {}
+void Program::printDocument(Document &document)
+{
+    m_files.printCommand(document);
+}
 
 void Program::documentResized(Document &document, bool minimized, int innerWidthTwips, int innerHeightTwips)
 {
@@ -110,9 +143,9 @@ void Program::documentResized(Document &document, bool minimized, int innerWidth
     area.setVisible(true);
 }
 
-bool Program::documentMayClose(Document &)
+bool Program::documentMayClose(Document &document)
 {
-    return true;
+    return mayDropChanges(document);
 }
 
 void Program::documentClosed(Document &document)

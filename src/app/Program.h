@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/DocumentCreator.h"
 #include "app/DocumentTable.h"
+#include "files/DocumentFiles.h"
 #include "files/RecentFiles.h"
 #include "platform/Platform.h"
 #include "platform/ProgramEvents.h"
@@ -8,7 +10,7 @@
 #include <QtGlobal>
 
 // The program's logic: start-up, the document table and every command the windows pass on.
-class Program : public ProgramEvents
+class Program : public ProgramEvents, public DocumentCreator
 {
 public:
     explicit Program(const Platform &platform);
@@ -29,13 +31,15 @@ public:
     bool documentMayClose(Document &document) override;
     void documentClosed(Document &document) override;
 
+    Document *createDocumentWindow() override;
+
 private:
-    // Takes a slot and creates its window with the skeleton and the document start; null when
-    // every slot number is used (the user has been told).
-    Document *createDocumentWindow();
     void documentStart(Document &document);
+    // Asks about a changed document; false when the user chose to keep it (or its save failed).
+    bool mayDropChanges(Document &document);
 
     Platform m_platform;
     DocumentTable m_table;
     RecentFiles m_recent;
+    DocumentFiles m_files;
 };

@@ -17,6 +17,10 @@ public:
     virtual QString caption() const = 0;
     virtual void setCaption(const QString &caption) = 0;
 
+    // The file the document was last read from or saved to, exactly as the dialog gave it.
+    virtual QString filePath() const = 0;
+    virtual void setFilePath(const QString &path) = 0;
+
     // Shows the window maximized inside the frame; it becomes the active document.
     virtual void show() = 0;
 

@@ -31,6 +31,8 @@ public:
     void show() override;
     bool isModified() const override;
     void setModified(bool modified) override;
+    QString filePath() const override { return m_filePath; }
+    void setFilePath(const QString &path) override { m_filePath = path; }
 
     ScintillaTextArea *textControl() const { return m_text; }
     TagToolbar *toolbar() const { return m_toolbar; }
@@ -57,4 +59,5 @@ private:
     DocumentStatusBar *m_status;
     QList<QAction *> m_menuBar;
     QString m_caption;
+    QString m_filePath;
 };

@@ -59,11 +59,14 @@ public:
     void show() override;
     bool isModified() const override { return modified; }
     void setModified(bool value) override { modified = value; }
+    QString filePath() const override { return path; }
+    void setFilePath(const QString &value) override { path = value; }
 
     FakeTextArea area;
     FakePrintDialog printer;
     bool shown = false;
     bool modified = false;
+    QString path;
     int number() const { return m_number; }
 
 private:

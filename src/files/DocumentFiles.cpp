@@ -1,0 +1,133 @@
+#include "DocumentFiles.h"
+
+#include "RecentFiles.h"
+#include "app/DocumentCreator.h"
+#include "app/Messages.h"
+#include "platform/Document.h"
+#include "platform/DocumentFrame.h"
+#include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/MousePointer.h"
+#include "platform/PrintDialog.h"
+#include "platform/Printer.h"
+#include "platform/RecentFileItems.h"
+#include "platform/TextArea.h"
+
+DocumentFiles::DocumentFiles(const Platform &platform, DocumentCreator &creator, RecentFiles &recent)
+    : m_platform(platform), m_creator(creator), m_recent(recent)
+{
+}
+
+void DocumentFiles::OpenDocumentCommand()
+{
+    const std::optional<QString> chosen = m_platform.fileDialog.showOpen(QString());
+    if (!chosen)
+        return;
+    const QString path = *chosen;
+    // A size that cannot be read (a name typed for a file that does not exist) goes on to the
+    // load, which tells the user the file cannot be opened.
+    const std::optional<qint64> size = m_platform.files.size(path);
+    if (size && *size > OpenLimit) {
+        m_platform.messages.show(Messages::fileTooLarge, MessageBox::Icon::None, Messages::title);
+        return;
+    }
+    LoadDocument(path);
+    m_recent.NoteRecentFile(path);
+}
+
+bool DocumentFiles::LoadDocument(const QString &path)
+{
+    // The file is read whole before any window exists, so a file that fails halfway takes no
+    // slot and shows no part of itself.
+    FileSystem::ReadResult read;
+    {
+        BusyPointer busy(m_platform.pointer);
+        read = m_platform.files.readAll(path);
+    }
+    if (!read.bytes) {
+        m_platform.messages.show(Messages::cannotOpen + path, MessageBox::Icon::None, Messages::title);
+        return false;
+    }
+    BusyPointer busy(m_platform.pointer);
+    Document *document = m_creator.createDocumentWindow();
+    if (!document)
+        return false;
+    document->setCaption(path.toUpper());
+    document->setFilePath(path);
+    document->textArea().loadBytes(*read.bytes);
+    document->setModified(false);
+    document->show();
+    return true;
+}
+
+void DocumentFiles::reopenRecent(int index)
+{
+    if (index < 0 || index >= RecentFileItems::Count || !m_platform.recentItems.isVisible(index))
+        return;
+    LoadDocument(m_platform.recentItems.caption(index));
+    m_recent.LoadRecentMenu();
+}
+
+QString DocumentFiles::proposedName(const Document &document)
+{
+    const QString caption = document.caption();
+    if (caption.startsWith(QLatin1StringView("Untitled")))
+        return QStringLiteral("Untitled.txt");
+    // Names are case-sensitive here, so the upper-cased caption would name another file: the
+    // proposal is the path the document was read from or saved to.
+    if (!document.filePath().isEmpty())
+        return document.filePath();
+    return caption;
+}
+
+bool DocumentFiles::saveCommand(Document &document)
+{
+    const QString name = AskSaveName(proposedName(document));
+    if (name.isEmpty())
+        return false;
+    const bool written = WriteDocument(name, document);
+    m_recent.NoteRecentFile(name);
+    return written;
+}
+
+QString DocumentFiles::AskSaveName(const QString &proposed)
+{
+    return m_platform.fileDialog.showSave(proposed).value_or(QString());
+}
+
+bool DocumentFiles::WriteDocument(const QString &path, Document &fallback)
+{
+    Document *active = m_platform.frame.activeDocument();
+    Document &document = active ? *active : fallback;
+    const QByteArray bytes = document.textArea().text() + QByteArrayLiteral("\r\n");
+    QString error;
+    {
+        BusyPointer busy(m_platform.pointer);
+        error = m_platform.files.writeAll(path, bytes);
+    }
+    if (!error.isEmpty()) {
+        m_platform.messages.show(error, MessageBox::Icon::Exclamation, Messages::title);
+        return false;
+    }
+    document.setCaption(path.toUpper());
+    document.setFilePath(path);
+    document.setModified(false);
+    return true;
+}
+
+void DocumentFiles::printCommand(Document &document)
+{
+    TextArea &area = document.textArea();
+    PrintDialog &dialog = document.printDialog();
+    const bool selection = area.selLength() > 0;
+    dialog.setFlags(PrintDialog::NoPageNumbers | (selection ? PrintDialog::Selection : 0));
+    if (!dialog.showPrinter())
+        return;
+    // Each step is tried whatever the one before did; a printer that fails says nothing.
+    Printer &printer = m_platform.printer;
+    printer.printEmptyLine();
+    const bool onlySelection = selection && dialog.chosenRange() == PrintDialog::Range::Selection;
+    printer.printLine(onlySelection ? area.selText() : area.text());
+    printer.endDocument();
+}

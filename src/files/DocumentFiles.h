@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QString>
+
+class Document;
+class DocumentCreator;
+class RecentFiles;
+
+// Opening, saving and printing documents.
+class DocumentFiles
+{
+public:
+    // The Open command refuses files larger than this; reading a listed file again does not.
+    static constexpr qint64 OpenLimit = 65000;
+
+    DocumentFiles(const Platform &platform, DocumentCreator &creator, RecentFiles &recent);
+
+    void OpenDocumentCommand();
+    // Reads the file whole into a new document window; false (after telling the user) when it cannot.
+    bool LoadDocument(const QString &path);
+    void reopenRecent(int index);
+
+    // The Save command of a document window; true when the document was written.
+    bool saveCommand(Document &document);
+    // The name the Save dialog proposes for a document.
+    static QString proposedName(const Document &document);
+    // The path chosen in the Save dialog, or empty text when it was cancelled.
+    QString AskSaveName(const QString &proposed);
+    // Writes the active document's text and a final CR LF; true when it was written.
+    bool WriteDocument(const QString &path, Document &fallback);
+
+    void printCommand(Document &document);
+
+private:
+    Platform m_platform;
+    DocumentCreator &m_creator;
+    RecentFiles &m_recent;
+};
