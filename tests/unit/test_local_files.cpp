@@ -1,0 +1,219 @@
+// The file layer on real files in a temporary folder, and a document's bytes from file to file.
+#include "FakePlatform.h"
+#include "app/Program.h"
+#include "files/LocalFileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes + QByteArray("line\r\nlone cr\rlone lf\n\r\n\n\r", 28) + QByteArray(3, '\0');
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Runs a write as an unprivileged user, since permissions do not stop root.
+QString writeAsNobody(const QString &path, const QByteArray &bytes)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("<pipe failed>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        const QByteArray error = LocalFileSystem().writeAll(path, bytes).toUtf8();
+        [[maybe_unused]] const ssize_t written = ::write(fds[1], error.constData(), size_t(error.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray error;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, qsizetype(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(error);
+}
+
+} // namespace
+
+class LocalFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
+    }
+    void roundTripIsByteExact();
+    void sizes();
+    void notRegularFiles_data();
+    void notRegularFiles();
+    void readOnlyFolder();
+    void failedWriteLeavesTheOldFileWhole();
+    void openedAndSavedGainsOneLineEnd();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    std::optional<QTemporaryDir> m_dir;
+};
+
+void LocalFilesTest::roundTripIsByteExact()
+{
+    LocalFileSystem files;
+    const QString name = path(QStringLiteral("every byte.htm"));
+    QCOMPARE(files.writeAll(name, everyByte()), QString());
+    QCOMPARE(readFile(name), everyByte());
+    const FileSystem::ReadResult read = files.readAll(name);
+    QVERIFY(read.bytes);
+    QCOMPARE(*read.bytes, everyByte());
+    QCOMPARE(QFileInfo(name).permissions() & QFileDevice::ReadOwner, QFileDevice::ReadOwner);
+}
+
+void LocalFilesTest::sizes()
+{
+    LocalFileSystem files;
+    writeFile(path(QStringLiteral("65000")), QByteArray(65000, 'a'));
+    writeFile(path(QStringLiteral("empty")), QByteArray());
+    QCOMPARE(files.size(path(QStringLiteral("65000"))), std::optional<qint64>(65000));
+    QCOMPARE(files.size(path(QStringLiteral("empty"))), std::optional<qint64>(0));
+    QCOMPARE(files.size(path(QStringLiteral("missing"))), std::nullopt);
+    QCOMPARE(files.size(m_dir->path()), std::nullopt);
+    QVERIFY(files.readAll(path(QStringLiteral("empty"))).bytes->isEmpty());
+}
+
+void LocalFilesTest::notRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("directory") << QStringLiteral("directory");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("socket") << QStringLiteral("socket");
+    QTest::newRow("device") << QStringLiteral("device");
+}
+
+void LocalFilesTest::notRegularFiles()
+{
+    QFETCH(QString, kind);
+    QString name = path(kind);
+    int sock = -1;
+    if (kind == QLatin1StringView("directory")) {
+        QVERIFY(QDir().mkdir(name));
+    } else if (kind == QLatin1StringView("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else if (kind == QLatin1StringView("socket")) {
+        sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(name).constData(), sizeof address.sun_path);
+        QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    } else if (kind == QLatin1StringView("device")) {
+        name = QStringLiteral("/dev/zero");
+    }
+    // A FIFO with no writer, or an endless device, must not hang the program or fill memory.
+    const FileSystem::ReadResult read = LocalFileSystem().readAll(name);
+    QVERIFY(!read.bytes);
+    QVERIFY(!read.error.isEmpty());
+    QCOMPARE(LocalFileSystem().size(name), std::nullopt);
+    if (sock >= 0)
+        ::close(sock);
+}
+
+void LocalFilesTest::readOnlyFolder()
+{
+    const QString folder = path(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    writeFile(folder + QStringLiteral("/old.htm"), "old");
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder + QStringLiteral("/old.htm")).constData(), 0444) == 0);
+
+    QCOMPARE(writeAsNobody(folder + QStringLiteral("/new.htm"), "new"), QStringLiteral("Permission denied"));
+    QCOMPARE(writeAsNobody(folder + QStringLiteral("/old.htm"), "new"), QStringLiteral("Permission denied"));
+    QCOMPARE(readFile(folder + QStringLiteral("/old.htm")), QByteArray("old"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/new.htm")));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+void LocalFilesTest::failedWriteLeavesTheOldFileWhole()
+{
+    const QString name = path(QStringLiteral("page.htm"));
+    const QByteArray old(4096, 'o');
+    writeFile(name, old);
+    // A file size limit makes the write fail halfway, as a full disk would.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const QString error = LocalFileSystem().writeAll(name, QByteArray(100000, 'n'));
+        ::_exit(error == QLatin1StringView("File too large") ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readFile(name), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("page.htm")});
+}
+
+void LocalFilesTest::openedAndSavedGainsOneLineEnd()
+{
+    FakePlatform fake;
+    LocalFileSystem files;
+    Platform platform = fake.platform();
+    Platform real {platform.frame, platform.fileDialog, files, platform.messages, platform.pointer, platform.printer,
+                   platform.process, platform.recentItems, platform.settings};
+    Program program(real);
+    program.startUp();
+    const QString original = path(QStringLiteral("original.htm"));
+    const QString copy = path(QStringLiteral("copy.htm"));
+    writeFile(original, everyByte());
+
+    fake.fileDialog.answers = {original, copy};
+    program.openDocument();
+    program.saveDocument(*fake.frame.documents.back());
+    QCOMPARE(readFile(copy), everyByte() + "\r\n");
+
+    fake.fileDialog.answers = {copy, copy};
+    program.openDocument();
+    program.saveDocument(*fake.frame.documents.back());
+    QCOMPARE(readFile(copy), everyByte() + "\r\n\r\n");
+    QVERIFY(fake.messages.shown.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(LocalFilesTest)
+#include "test_local_files.moc"
