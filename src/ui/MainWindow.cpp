@@ -45,6 +45,15 @@ MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     showActiveMenus();
 }
 
+MainWindow::~MainWindow()
+{
+    // The document windows go with the area after this object's own members are gone; nothing
+    // they or the area signal on the way may reach it.
+    disconnect(m_area, nullptr, this, nullptr);
+    for (QObject *child : m_area->findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void MainWindow::createMenus()
 {
     auto *file = new QMenu(QStringLiteral("&File"), this);

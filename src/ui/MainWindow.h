@@ -21,6 +21,7 @@ class MainWindow : public QMainWindow, public DocumentFrame, public RecentFileIt
 
 public:
     MainWindow(const StatusTicker &ticker, PrintDialog &printDialog);
+    ~MainWindow() override;
 
     // The logic that the menus and windows report to; set once, before the program starts.
     void setEvents(ProgramEvents &events) { m_events = &events; }

@@ -2,23 +2,35 @@
 
 #include "QtPrinter.h"
 
+#include <QEvent>
 #include <QPrintDialog>
 
 namespace {
 
-// Qt's own dialog keeps its page-range choices usable whatever its options say; with no page
-// numbers they are hidden here. The widget names are those of Qt's print dialog form.
-void hidePageRange(QPrintDialog &dialog)
+// Qt's own dialog keeps its page-range choices usable whatever its options say, and sets them up
+// again as it shows itself; with no page numbers they are hidden once it is on screen. The names
+// are those of the widgets of Qt's print dialog.
+class PageRangeHider : public QObject
 {
-    for (const char *name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit", "printCurrentPage"}) {
-        if (QWidget *widget = dialog.findChild<QWidget *>(QLatin1StringView(name)))
-            widget->hide();
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *range = watched->findChild<QWidget *>(QStringLiteral("gbPrintRange"));
+            if (range) {
+                for (const char *name : {"printRange", "from", "label_3", "to", "pagesRadioButton", "pagesLineEdit",
+                                         "printCurrentPage"}) {
+                    if (QWidget *widget = range->findChild<QWidget *>(QLatin1StringView(name)))
+                        widget->hide();
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
-    for (QWidget *widget : dialog.findChildren<QWidget *>()) {
-        if (widget->objectName().startsWith(QLatin1StringView("lbl")) && widget->objectName().contains(QLatin1StringView("Page")))
-            widget->hide();
-    }
-}
+};
 
 } // namespace
 
@@ -37,8 +49,9 @@ bool QtPrintDialog::showPrinter()
         options |= QAbstractPrintDialog::PrintPageRange;
     dialog.setOptions(options);
     dialog.setPrintRange(selection ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
+    PageRangeHider hider;
     if (m_flags & NoPageNumbers)
-        hidePageRange(dialog);
+        dialog.installEventFilter(&hider);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_range = accepted && dialog.printRange() == QAbstractPrintDialog::Selection ? Range::Selection : Range::All;
     return accepted;
