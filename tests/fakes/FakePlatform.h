@@ -22,13 +22,7 @@
 #include <deque>
 #include <memory>
 
-// Fakes of every platform interface. They share one log, so a test can check the order in
-// which the program used them.
-struct EventLog
-{
-    QStringList entries;
-    void add(const QString &entry) { entries << entry; }
-};
+// Fakes of every platform interface, sharing one EventLog.
 
 class FakePrintDialog : public PrintDialog
 {
@@ -51,7 +45,7 @@ private:
 class FakeDocument : public Document
 {
 public:
-    FakeDocument(EventLog &log, int number) : printer(log), m_log(log), m_number(number) {}
+    FakeDocument(EventLog &log, int number) : printer(log), m_log(log), m_number(number) { area.log = &log; }
     TextArea &textArea() override { return area; }
     PrintDialog &printDialog() override { return printer; }
     QString caption() const override { return m_caption; }

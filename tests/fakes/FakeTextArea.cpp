@@ -23,6 +23,8 @@ void FakeTextArea::loadBytes(const QByteArray &bytes)
 void FakeTextArea::setSelStart(qsizetype offset)
 {
     calls << QStringLiteral("setSelStart %1").arg(offset);
+    if (log)
+        log->add(QStringLiteral("caret %1").arg(offset));
     m_selStart = std::clamp<qsizetype>(offset, 0, m_text.size());
     m_selLength = 0;
 }

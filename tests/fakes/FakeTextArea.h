@@ -4,6 +4,13 @@
 
 #include <QStringList>
 
+// The log that the fakes of one test share, so a test can check the order in which the program used them.
+struct EventLog
+{
+    QStringList entries;
+    void add(const QString &entry) { entries << entry; }
+};
+
 // A text area that keeps its bytes, caret and selection in memory and records what was asked of it.
 class FakeTextArea : public TextArea
 {
@@ -25,6 +32,7 @@ public:
     void select(qsizetype start, qsizetype length);
 
     QStringList calls;
+    EventLog *log = nullptr;  // where caret placements are also written, when set
     bool hasFocus = false;
     bool visible = true;
     int widthTwips = 9375;

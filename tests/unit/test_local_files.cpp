@@ -24,7 +24,7 @@ QByteArray everyByte()
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
-    return bytes + QByteArray("line\r\nlone cr\rlone lf\n\r\n\n\r", 28) + QByteArray(3, '\0');
+    return bytes + QByteArray("line\r\nlone cr\rlone lf\n\r\n\n\r") + QByteArray(3, '\0');
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

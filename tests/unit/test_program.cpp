@@ -1,0 +1,260 @@
+#include "FakePlatform.h"
+#include "app/DocumentTable.h"
+#include "app/Program.h"
+#include "app/Skeleton.h"
+
+#include <QTest>
+
+namespace {
+
+const QByteArray skeleton = QByteArrayLiteral(
+    "<HTML>\r\n<Head>\r\n<Title>Your_Title_Here</Title>\r\n</Head> \r\n<Body>\r\n   \r\n  \r\n</Body>\r\n</HTML>\r\n");
+
+const QString recentApp = QStringLiteral("Nimbrel");
+const QString recentSection = QStringLiteral("Recent Files");
+
+struct Session
+{
+    FakePlatform fake;
+    Program program {fake.platform()};
+
+    FakeDocument &document(int index) { return *fake.document(index); }
+    void close(int index)
+    {
+        fake.frame.close(fake.document(index));
+        program.documentClosed(document(index));
+    }
+};
+
+QList<qsizetype> lineStarts(const QByteArray &text)
+{
+    QList<qsizetype> starts;
+    for (qsizetype at = 0; at < text.size(); at = text.indexOf("\r\n", at) + 2)
+        starts << at;
+    return starts;
+}
+
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void skeletonText();
+    void startUpOrder();
+    void startUpWithEmptyRecentStore();
+    void startUpLoadsRecentMenuAfterShowing();
+    void firstDocument();
+    void newDocumentsAreNumbered();
+    void numbersAreNeverReused();
+    void tableSlotLimit();
+    void tableKeepsClosedSlots();
+    void programSlotLimit();
+    void resize_data();
+    void resize();
+};
+
+void TestProgram::skeletonText()
+{
+    QCOMPARE(Skeleton::text, skeleton);
+    QCOMPARE(Skeleton::text.size(), qsizetype(93));
+    QCOMPARE(Skeleton::text.count('\r'), qsizetype(9));
+    QCOMPARE(Skeleton::text.count('\n'), qsizetype(9));
+    QCOMPARE(Skeleton::text.count("\r\n"), qsizetype(9));
+    QCOMPARE(lineStarts(Skeleton::text), (QList<qsizetype> {0, 8, 16, 48, 58, 66, 71, 75, 84}));
+    QCOMPARE(Skeleton::caretOffset, qsizetype(66));
+    QCOMPARE(Skeleton::text.mid(Skeleton::caretOffset, 5), QByteArray("   \r\n"));
+}
+
+void TestProgram::startUpOrder()
+{
+    FakePlatform fake;
+    Program program(fake.platform());
+    program.startUp();
+    QCOMPARE(fake.log.entries, (QStringList {"frame shown", "working folder", "create 1", "pointer 300,300",
+                                             "caret 66", "show 1"}));
+}
+
+void TestProgram::startUpWithEmptyRecentStore()
+{
+    Session s;
+    s.program.startUp();
+    QCOMPARE(s.fake.settings.writes, 0);
+    QCOMPARE(s.fake.recentItems.visible, QList<bool>(RecentFileItems::Count, false));
+    for (const QString &entry : s.fake.log.entries)
+        QVERIFY2(!entry.startsWith("recent item") && !entry.startsWith("store"), qPrintable(entry));
+}
+
+void TestProgram::startUpLoadsRecentMenuAfterShowing()
+{
+    Session s;
+    const QString path = QStringLiteral("/home/someone/page.htm");
+    s.fake.settings.setValue(recentApp, recentSection, QStringLiteral("RecentFile1"), path);
+    s.fake.log.entries.clear();
+
+    s.program.startUp();
+    const QStringList &log = s.fake.log.entries;
+    QCOMPARE(log.last(), QStringLiteral("recent item 0: ") + path);
+    QVERIFY(log.indexOf("show 1") < log.indexOf(log.last()));
+    QVERIFY(s.fake.recentItems.isVisible(0));
+    QCOMPARE(s.fake.settings.writes, 1);
+}
+
+void TestProgram::firstDocument()
+{
+    Session s;
+    s.program.startUp();
+    QCOMPARE(s.fake.frame.documents.size(), std::size_t(1));
+    FakeDocument &first = s.document(0);
+    QCOMPARE(first.caption(), QString());
+    QCOMPARE(first.area.text(), skeleton);
+    QCOMPARE(first.area.selStart(), qsizetype(66));
+    QCOMPARE(first.area.selLength(), qsizetype(0));
+    QVERIFY(!first.isModified());
+    QVERIFY(first.shown);
+    QCOMPARE(s.fake.pointer.moves, (QList<QPoint> {{300, 300}}));
+    QCOMPARE(s.program.documents().document(1), &first);
+}
+
+void TestProgram::newDocumentsAreNumbered()
+{
+    Session s;
+    s.program.startUp();
+    s.program.newDocument();
+    s.program.newDocument();
+
+    QCOMPARE(s.fake.frame.documents.size(), std::size_t(3));
+    QCOMPARE(s.document(1).caption(), QStringLiteral("Untitled:2"));
+    QCOMPARE(s.document(2).caption(), QStringLiteral("Untitled:3"));
+    for (int i = 1; i <= 2; ++i) {
+        FakeDocument &document = s.document(i);
+        QCOMPARE(document.area.text(), skeleton);
+        QCOMPARE(document.area.selStart(), qsizetype(66));
+        QCOMPARE(document.area.selLength(), qsizetype(0));
+        QVERIFY(!document.isModified());
+        QVERIFY(document.shown);
+    }
+    QCOMPARE(s.fake.pointer.moves, QList<QPoint>(3, QPoint(300, 300)));
+    QCOMPARE(s.document(0).caption(), QString());
+}
+
+void TestProgram::numbersAreNeverReused()
+{
+    Session s;
+    s.program.startUp();
+    s.program.newDocument();
+    s.program.newDocument();
+
+    s.close(2);
+    s.program.newDocument();
+    QCOMPARE(s.document(3).caption(), QStringLiteral("Untitled:4"));
+
+    s.close(0);
+    s.close(1);
+    s.close(3);
+    s.program.newDocument();
+    QCOMPARE(s.document(4).caption(), QStringLiteral("Untitled:5"));
+    QCOMPARE(s.program.documents().document(5), &s.document(4));
+    QCOMPARE(s.program.documents().document(3), nullptr);
+    QCOMPARE(s.program.documents().openDocuments(), QList<Document *> {&s.document(4)});
+}
+
+void TestProgram::tableSlotLimit()
+{
+    DocumentTable table;
+    for (int expected = 1; expected <= DocumentTable::MaxSlots; ++expected) {
+        const std::optional<qint16> slot = table.NewDocumentSlot();
+        if (!slot || *slot != expected)
+            QFAIL(qPrintable(QStringLiteral("slot %1 not handed out in order").arg(expected)));
+    }
+    QCOMPARE(DocumentTable::MaxSlots, 32767);
+    QCOMPARE(table.NewDocumentSlot(), std::nullopt);
+    QCOMPARE(table.NewDocumentSlot(), std::nullopt);
+    QCOMPARE(table.slotCount(), 32767);
+
+    EventLog log;
+    FakeDocument last(log, 32767);
+    table.setDocument(32767, &last);
+    QCOMPARE(table.document(32767), &last);
+    QCOMPARE(table.document(0), nullptr);
+    QCOMPARE(table.document(-1), nullptr);
+    QCOMPARE(table.document(qint16(-32768)), nullptr);
+}
+
+void TestProgram::tableKeepsClosedSlots()
+{
+    EventLog log;
+    FakeDocument one(log, 1);
+    FakeDocument two(log, 2);
+    DocumentTable table;
+    table.setDocument(1, &one);  // no such slot yet: ignored
+    QCOMPARE(table.slotCount(), 0);
+    QCOMPARE(table.document(1), nullptr);
+
+    table.setDocument(*table.NewDocumentSlot(), &one);
+    table.setDocument(*table.NewDocumentSlot(), &two);
+    table.forget(&one);
+    QCOMPARE(table.document(1), nullptr);
+    QCOMPARE(table.document(2), &two);
+    QCOMPARE(table.openDocuments(), QList<Document *> {&two});
+    QCOMPARE(table.NewDocumentSlot(), std::optional<qint16>(3));
+}
+
+void TestProgram::programSlotLimit()
+{
+    Session s;
+    s.program.startUp();
+    for (int i = 2; i <= DocumentTable::MaxSlots; ++i)
+        s.program.newDocument();
+    QCOMPARE(s.fake.frame.documents.size(), std::size_t(DocumentTable::MaxSlots));
+    QCOMPARE(s.fake.frame.documents.back()->caption(), QStringLiteral("Untitled:32767"));
+    QVERIFY(s.fake.messages.shown.isEmpty());
+
+    s.close(0);  // a closed window does not free its number
+    const qsizetype logSize = s.fake.log.entries.size();
+    s.program.newDocument();
+    QCOMPARE(s.fake.messages.shown.size(), qsizetype(1));
+    QCOMPARE(s.fake.messages.shown[0].title, QStringLiteral("Velloran"));
+    QCOMPARE(s.fake.messages.shown[0].icon, MessageBox::Icon::Exclamation);
+    QVERIFY(!s.fake.messages.shown[0].message.isEmpty());
+    QCOMPARE(s.fake.frame.documents.size(), std::size_t(DocumentTable::MaxSlots));
+    QCOMPARE(s.fake.log.entries.size(), logSize + 1);  // the message and nothing else
+
+    s.program.newDocument();
+    QCOMPARE(s.fake.messages.shown.size(), qsizetype(2));
+    QCOMPARE(s.fake.frame.documents.size(), std::size_t(DocumentTable::MaxSlots));
+}
+
+void TestProgram::resize_data()
+{
+    QTest::addColumn<bool>("minimized");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("normal") << false << 4000 << QStringList {"hide", "width 7500", "show"};
+    QTest::newRow("minimized") << true << 4000 << QStringList();
+    QTest::newRow("inner height 0") << false << 0 << QStringList();
+    QTest::newRow("minimized with height 0") << true << 0 << QStringList();
+}
+
+void TestProgram::resize()
+{
+    QFETCH(bool, minimized);
+    QFETCH(int, height);
+    QFETCH(QStringList, calls);
+
+    Session s;
+    s.program.startUp();
+    FakeTextArea &area = s.document(0).area;
+    area.calls.clear();
+    const int widthBefore = area.widthTwips;
+
+    s.program.documentResized(s.document(0), minimized, 7500, height);
+    QCOMPARE(area.calls, calls);
+    QVERIFY(area.visible);
+    QCOMPARE(area.widthTwips, calls.isEmpty() ? widthBefore : 7500);
+}
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "test_program.moc"
