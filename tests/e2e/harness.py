@@ -1,0 +1,678 @@
+"""Drives the built velloran as a person would: its own X display, window manager and accessibility bus.
+
+A test script does:
+
+    with harness.Session.from_command_line("startup") as s:
+        text = s.text_area()
+        ...
+
+and is run as `python3 test_x.py --program PATH --artifacts DIR`. The session brings its own X server,
+window manager, D-Bus session bus and accessibility bus, so it touches no desktop of the person running it.
+Every wait has a timeout that fails the test with a message; every process it starts is stopped when it ends.
+One session per test process: libatspi keeps its first accessibility bus for the life of the process (a test
+that needs the program twice, e.g. with the same settings, calls start_program() again).
+"""
+
+import argparse
+import contextlib
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 800
+DISPLAYS = range(140, 200)
+FRAME_TITLE = "Corvane Velloran"
+DEFAULT_TIMEOUT = 10.0
+POLL_INTERVAL = 0.05
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# /usr/local/bin may hold a stand-in; the real ImageMagick is Debian's.
+IMPORT = "/usr/bin/import"
+
+
+class HarnessError(AssertionError):
+    """A wait that timed out, a server that did not start, a widget that is not there."""
+
+
+def wait_until(predicate, what, timeout=DEFAULT_TIMEOUT, interval=POLL_INTERVAL):
+    """Polls predicate until it returns a true value and returns that value; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {timeout:g} s waiting for {what}")
+        _pump_accessibility_events()
+        time.sleep(interval)
+
+
+def expect_equal(actual, expected, what):
+    if actual != expected:
+        raise AssertionError(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def _prctl(option, value):
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(option, value, 0, 0, 0)
+    except OSError:
+        pass
+
+
+def _die_with_parent():
+    # A child must not outlive a harness that was killed outright (SIGKILL gives no chance to clean up);
+    # TERM lets the bus launcher take its own bus down with it.
+    PR_SET_PDEATHSIG = 1
+    _prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def _adopt_orphans():
+    # Helpers whose parent ends first (the bus launcher's dbus-daemon, the registry) come to this process,
+    # which reaps them, instead of lingering under init.
+    PR_SET_CHILD_SUBREAPER = 36
+    _prctl(PR_SET_CHILD_SUBREAPER, 1)
+
+
+def _own_children():
+    """(pid, process group) of every process whose parent is this one."""
+    found = []
+    me = os.getpid()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == me:
+            found.append((int(entry), int(fields[2])))
+    return found
+
+
+class Child:
+    """One process the session started, in a process group of its own so that its helpers stop with it."""
+
+    def __init__(self, name, argv, env, log_path, cwd=None, pass_fds=()):
+        self.name = name
+        self.argv = argv
+        self.log_path = log_path
+        self._log = open(log_path, "ab")
+        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=self._log,
+                                        stderr=subprocess.STDOUT, pass_fds=pass_fds, start_new_session=True,
+                                        preexec_fn=_die_with_parent)
+        self.pid = self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait(self, timeout, what=None):
+        """Waits for the process to end on its own and returns its exit code."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"timed out after {timeout:g} s waiting for {what or self.name + ' to end'}") from None
+
+    def stop(self, timeout=5.0):
+        """Ends the process group (TERM, then KILL) and reaps the leader. Safe to call twice."""
+        if self.process.returncode is None:
+            # The leader is not reaped yet, so the group id still belongs to this group.
+            self._signal_group(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                self._signal_group(signal.SIGKILL)
+                self.process.wait(timeout=timeout)
+        self._log.close()
+        return self.process.returncode
+
+    def _signal_group(self, sig):
+        try:
+            os.killpg(self.pid, sig)
+        except ProcessLookupError:
+            pass
+
+    def log_text(self):
+        self._log.flush()
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+
+_atspi_in_use = False
+_sessions_started = 0
+
+
+def _pump_accessibility_events():
+    # libatspi updates its caches from D-Bus signals, which are only dispatched by the GLib main context.
+    if not _atspi_in_use:
+        return
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    for _ in range(100):
+        if not context.iteration(False):
+            break
+
+
+def _atspi():
+    global _atspi_in_use
+    import pyatspi
+    _atspi_in_use = True
+    return pyatspi
+
+
+class Session:
+    """A private desktop with the program running in it. Use as a context manager."""
+
+    def __init__(self, program, artifacts, name, args=(), start_program=True):
+        self.program_path = os.path.abspath(program)
+        self.artifacts = os.path.abspath(artifacts)
+        self.name = name
+        self.program_args = list(args)
+        self._start_program = start_program
+        self._children = []
+        self._saved_environ = None
+        self.program = None
+        self._application = None
+        self.window = None
+        self.display = None
+        self.root = None
+
+    @classmethod
+    def from_command_line(cls, name, argv=None, **kwargs):
+        """Reads --program and --artifacts (or $VELLORAN_PROGRAM, $VELLORAN_ARTIFACTS)."""
+        parser = argparse.ArgumentParser()
+        parser.add_argument("--program", default=os.environ.get("VELLORAN_PROGRAM"))
+        parser.add_argument("--artifacts", default=os.environ.get("VELLORAN_ARTIFACTS", "artifacts"))
+        options = parser.parse_args(argv)
+        if not options.program:
+            parser.error("the program's path is needed: --program PATH or $VELLORAN_PROGRAM")
+        return cls(options.program, options.artifacts, name, **kwargs)
+
+    # --- setting up and tearing down ---
+
+    def __enter__(self):
+        try:
+            self._set_up()
+        except BaseException as error:
+            if isinstance(error, Exception):
+                self._record_failure()
+            self._tear_down()
+            raise
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None and not issubclass(kind, (KeyboardInterrupt, SystemExit)):
+            self._record_failure()
+        self._tear_down()
+        return False
+
+    def _set_up(self):
+        if not os.path.isfile(self.program_path) or not os.access(self.program_path, os.X_OK):
+            raise HarnessError(f"no program at {self.program_path}")
+        global _sessions_started
+        if _sessions_started and _atspi_in_use:
+            raise HarnessError("one Session per test process: AT-SPI stays bound to the first session's bus")
+        _sessions_started += 1
+        os.makedirs(self.artifacts, exist_ok=True)
+        _adopt_orphans()
+        self.root = tempfile.mkdtemp(prefix=f"velloran-e2e-{self.name}-")
+        self.home = os.path.join(self.root, "home")
+        self.config_home = os.path.join(self.home, ".config")
+        self.runtime_dir = os.path.join(self.root, "runtime")
+        for folder in (self.home, self.config_home):
+            os.makedirs(folder)
+        os.makedirs(self.runtime_dir, mode=0o700)
+        os.chmod(self.runtime_dir, 0o700)
+        # A picture left by an earlier failed run would be mistaken for this run's.
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(os.path.join(self.artifacts, f"{self.name}-failure.png"))
+        self.logs = os.path.join(self.artifacts, f"{self.name}-logs")
+        shutil.rmtree(self.logs, ignore_errors=True)
+        os.makedirs(self.logs)
+
+        self._start_x_server()
+        self.env = self._environment()
+        self._start_session_bus()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.session_bus
+        # pyatspi in this process finds the accessibility bus through the same display and session.
+        self._saved_environ = dict(os.environ)
+        os.environ.clear()
+        os.environ.update(self.env)
+        self._start_window_manager()
+        self._start_accessibility_bus()
+        if self._start_program:
+            self.start_program()
+
+    def _environment(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "WAYLAND_"))}
+        env.update({
+            "DISPLAY": self.display,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config_home,
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        })
+        for name in ("XAUTHORITY", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"):
+            env.pop(name, None)
+        return env
+
+    def _start_reporting(self, name, argv_for_fd, env, timeout=DEFAULT_TIMEOUT):
+        """Starts a server that writes one line on a given descriptor once it is ready; returns (child, line)."""
+        read_end, write_end = os.pipe()
+        child = None
+        try:
+            child = Child(name, argv_for_fd(write_end), env, os.path.join(self.logs, f"{name}.log"),
+                          pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = None
+            answer = b""
+            deadline = time.monotonic() + timeout
+            while not answer.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(left, 0))
+                chunk = os.read(read_end, 4096) if ready else b""
+                if not chunk:
+                    break
+                answer += chunk
+        except BaseException:
+            if child is not None:
+                child.stop()
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        return child, answer.decode(errors="replace").strip()
+
+    def _start_x_server(self):
+        for number in DISPLAYS:
+            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            # Xvfb writes its display number when it accepts connections; it ends if another took the number.
+            child, answer = self._start_reporting("xvfb", lambda fd: [
+                "Xvfb", f":{number}", "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+                "-nolisten", "tcp", "-noreset", "-displayfd", str(fd)], dict(os.environ))
+            if answer == str(number):
+                self._children.append(child)
+                self.display = f":{number}"
+                return
+            child.stop()
+        raise HarnessError(f"no free X display in :{DISPLAYS.start}-:{DISPLAYS.stop - 1} (see xvfb.log)")
+
+    def _start_session_bus(self):
+        # A bus of the session's own, not the caller's: the accessibility bus registers itself on it.
+        child, address = self._start_reporting("dbus-daemon", lambda fd: [
+            "dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={fd}"], self.env)
+        self._children.append(child)
+        if not address.startswith(("unix:", "tcp:")):
+            raise HarnessError(f"the session bus did not start (see dbus-daemon.log): {address!r}")
+        self.session_bus = address
+
+    def _start_window_manager(self):
+        self.window_manager = self._spawn("openbox", ["openbox", "--sm-disable"])
+
+        def ready():
+            if not self.window_manager.running():
+                raise HarnessError("openbox ended at start:\n" + self.window_manager.log_text())
+            return "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
+        wait_until(ready, "openbox to manage the screen")
+
+    def _start_accessibility_bus(self):
+        self.bus_launcher = self._spawn("at-spi-bus-launcher", [BUS_LAUNCHER, "--launch-immediately"])
+
+        def ready():
+            if not self.bus_launcher.running():
+                raise HarnessError("the accessibility bus launcher ended:\n" + self.bus_launcher.log_text())
+            reply = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                             check=False).stdout
+            if "boolean true" not in reply:
+                return False
+            return "AT_SPI_BUS" in self.run(["xprop", "-root", "AT_SPI_BUS"], check=False).stdout
+        wait_until(ready, "the accessibility bus (org.a11y.Bus)")
+
+    def start_program(self, args=None, timeout=DEFAULT_TIMEOUT):
+        """Starts the program (again, e.g. after it ended, with the same HOME) and waits for its window."""
+        argv = [self.program_path] + (self.program_args if args is None else list(args))
+        self.program = self._spawn("velloran", argv, cwd=self.home)
+        self.window = self.wait_for_window(f"^{re.escape(FRAME_TITLE)}", timeout=timeout)
+        self._application = None
+        return self.program
+
+    def _spawn(self, name, argv, cwd=None):
+        child = Child(name, argv, self.env, os.path.join(self.logs, f"{name}.log"), cwd=cwd)
+        self._children.append(child)
+        return child
+
+    @staticmethod
+    def _reap_orphans(groups, timeout=5.0):
+        """Ends and reaps the helpers of the session's process groups that were handed to this process."""
+        deadline = time.monotonic() + timeout
+        while True:
+            leftovers = [pid for pid, group in _own_children() if group in groups]
+            for pid in leftovers:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                    os.waitpid(pid, os.WNOHANG)
+                except (ProcessLookupError, ChildProcessError):
+                    pass
+            if not leftovers:
+                return
+            if time.monotonic() >= deadline:
+                print(f"could not reap the helpers {leftovers}", file=sys.stderr)
+                return
+            time.sleep(POLL_INTERVAL)
+
+    def _record_failure(self):
+        if self.display is None:
+            return
+        try:
+            self.screenshot(f"{self.name}-failure.png")
+        except Exception as error:
+            print(f"(no failure screenshot: {error})", file=sys.stderr)
+        print(f"the servers' and the program's output is in {self.logs}", file=sys.stderr)
+        if self.program is not None:
+            if not self.program.running():
+                print(f"velloran ended with code {self.program.process.returncode}", file=sys.stderr)
+            print(f"--- velloran's output ---\n{self.program.log_text()}", file=sys.stderr)
+
+    def _tear_down(self):
+        # The program first, the servers it talks to last.
+        groups = {child.pid for child in self._children}
+        for child in reversed(self._children):
+            try:
+                child.stop()
+            except Exception as error:
+                print(f"could not stop {child.name} ({child.pid}): {error}", file=sys.stderr)
+        self._children = []
+        self._reap_orphans(groups)
+        if self._saved_environ is not None:
+            os.environ.clear()
+            os.environ.update(self._saved_environ)
+            self._saved_environ = None
+        if self.root:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # --- X11: windows, keys, pointer, pictures ---
+
+    def run(self, argv, check=True, timeout=DEFAULT_TIMEOUT):
+        """Runs a command-line tool against the session's display and returns the completed process."""
+        try:
+            result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                    timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"timed out after {timeout:g} s running {' '.join(argv)}") from None
+        if check and result.returncode != 0:
+            raise HarnessError(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+        return result
+
+    def xdotool(self, *args):
+        return self.run(["xdotool", *args]).stdout
+
+    def wait_for_window(self, title_pattern, timeout=DEFAULT_TIMEOUT):
+        """Waits until a window of the program whose title matches is mapped; returns its X window id."""
+        def mapped():
+            if self.program is not None and not self.program.running():
+                raise HarnessError(f"velloran ended with code {self.program.process.returncode} before its window "
+                                   f"showed:\n{self.program.log_text()}")
+            found = self.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.program.pid),
+                              "--name", title_pattern], check=False).stdout.split()
+            return found[0] if found else None
+        return wait_until(mapped, f"a window titled /{title_pattern}/ to be mapped", timeout)
+
+    def window_title(self, window=None):
+        return self.xdotool("getwindowname", window or self.window).rstrip("\n")
+
+    def window_geometry(self, window=None):
+        """(x, y, width, height) of a window's client area on the screen, without the window manager's frame."""
+        # xwininfo, because xdotool counts the frame's offset twice under a reparenting window manager.
+        info = self.run(["xwininfo", "-id", window or self.window]).stdout
+
+        def field(label):
+            return int(re.search(rf"^\s*{label}:\s*(-?\d+)", info, re.MULTILINE).group(1))
+        return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
+
+    def window_property(self, name, window=None):
+        return self.run(["xprop", "-id", window or self.window, name]).stdout
+
+    def window_states(self, window=None):
+        """The window manager's _NET_WM_STATE atoms of a window."""
+        text = self.window_property("_NET_WM_STATE", window)
+        return set(re.findall(r"_NET_WM_STATE_\w+", text))
+
+    def active_window(self):
+        result = self.run(["xdotool", "getactivewindow"], check=False)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    def activate(self, window=None):
+        """Makes a window the active one and waits until the window manager says it is."""
+        window = window or self.window
+        if self.active_window() == window:
+            return
+        self.xdotool("windowactivate", window)
+        wait_until(lambda: self.active_window() == window, f"window {window} to become active")
+
+    def key(self, *keys, window=None):
+        """Presses key combinations ("ctrl+e", "Return") as real key events in the active program window."""
+        self.activate(window)
+        self.xdotool("key", "--clearmodifiers", "--delay", "30", *keys)
+
+    def type(self, text, window=None):
+        """Types text as real key presses in the active program window."""
+        self.activate(window)
+        self.xdotool("type", "--clearmodifiers", "--delay", "30", text)
+
+    def pointer(self):
+        """The mouse pointer's (x, y) on the screen."""
+        values = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        return int(values["X"]), int(values["Y"])
+
+    def click_at(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", str(x), str(y), "click", str(button))
+
+    def click(self, accessible, button=1):
+        """Clicks the middle of a widget found through AT-SPI, with the real pointer."""
+        x, y, width, height = extents(accessible)
+        if width <= 0 or height <= 0:
+            raise HarnessError(f"{describe(accessible)} has no area on the screen to click")
+        self.click_at(x + width // 2, y + height // 2, button)
+
+    def screenshot(self, file_name, window="root", settle=0.3):
+        """Saves a picture of the screen (or of one window) in the artefacts folder and returns its path."""
+        # Lets the program paint what the last action changed; the picture is a record, not a check.
+        time.sleep(settle)
+        path = file_name if os.path.isabs(file_name) else os.path.join(self.artifacts, file_name)
+        self.run([IMPORT, "-display", self.display, "-window", window, path], timeout=30)
+        return path
+
+    # --- the program's exit ---
+
+    def wait_for_exit(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the program to end on its own and returns its exit code."""
+        return self.program.wait(timeout, "velloran to end")
+
+    # --- AT-SPI ---
+
+    def application(self, timeout=DEFAULT_TIMEOUT):
+        """The program's accessible application on the desktop (matched by process id)."""
+        if self._application is not None:
+            return self._application
+        pyatspi = _atspi()
+
+        def find():
+            if not self.program.running():
+                raise HarnessError(f"velloran ended with code {self.program.process.returncode}")
+            desktop = pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                try:
+                    if app is not None and app.get_process_id() == self.program.pid:
+                        return app
+                except Exception:
+                    continue
+            return None
+        self._application = wait_until(find, "velloran on the accessibility desktop", timeout)
+        return self._application
+
+    def find(self, predicate, what, root=None, timeout=DEFAULT_TIMEOUT):
+        """Waits for a descendant of the program's application (or of root) that predicate accepts."""
+        pyatspi = _atspi()
+
+        def search():
+            return pyatspi.findDescendant(root or self.application(), _safe(predicate))
+        return wait_until(search, what, timeout)
+
+    def button(self, name, root=None, timeout=DEFAULT_TIMEOUT):
+        """A push button (a toolbar button's accessible name is its caption: "Open", "H1", …).
+
+        The toolbar and a message box both have a "Save": pass the message box as root to mean its own."""
+        pyatspi = _atspi()
+        roles = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
+        return self.find(lambda a: a.getRole() in roles and a.name == name, f"a button named {name!r}",
+                         root=root, timeout=timeout)
+
+    def message_box(self, title="Velloran", timeout=DEFAULT_TIMEOUT):
+        """A message box (an alert or dialog window of the program) that is showing, by its title."""
+        pyatspi = _atspi()
+
+        def showing():
+            app = self.application()
+            for index in range(app.childCount):
+                child = app.getChildAtIndex(index)
+                try:
+                    if (child is not None and child.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                            and child.name == title and child.getState().contains(pyatspi.STATE_SHOWING)):
+                        return child
+                except Exception:
+                    continue
+            return None
+        return wait_until(showing, f"a message box titled {title!r}", timeout)
+
+    def text_area(self, name="Text1", timeout=DEFAULT_TIMEOUT):
+        """The document's text area (an editable text whose accessible name is "Text1")."""
+        pyatspi = _atspi()
+
+        def is_text_area(a):
+            return a.name == name and (a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR)
+                                       or a.getState().contains(pyatspi.STATE_EDITABLE))
+        return self.find(is_text_area, f"an editable text named {name!r}", timeout=timeout)
+
+
+def _safe(predicate):
+    # A widget can vanish while the tree is walked; that node simply does not match.
+    def wrapped(accessible):
+        try:
+            return accessible is not None and predicate(accessible)
+        except Exception:
+            return False
+    return wrapped
+
+
+def describe(accessible):
+    try:
+        return f"{accessible.getRoleName()} {accessible.name!r}"
+    except Exception:
+        return "a widget"
+
+
+def press(accessible, action_names=("press", "click", "activate")):
+    """Does a widget's press action through AT-SPI (the button is pressed as by a screen reader)."""
+    action = accessible.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    if not names:
+        raise HarnessError(f"{describe(accessible)} has no action")
+    index = next((names.index(n) for n in action_names if n in names), 0)
+    if not action.doAction(index):
+        raise HarnessError(f"{describe(accessible)} refused its action {names[index]!r}")
+
+
+def text(accessible):
+    """The whole text of an editable text, as the program offers it (one character a byte)."""
+    return accessible.queryText().getText(0, -1)
+
+
+def caret(accessible):
+    return accessible.queryText().caretOffset
+
+
+def set_caret(accessible, offset):
+    if not accessible.queryText().setCaretOffset(offset):
+        raise HarnessError(f"{describe(accessible)} refused the caret at {offset}")
+
+
+def select_text(accessible, start, end):
+    """Selects [start, end) of an editable text; the caret goes to end."""
+    text_interface = accessible.queryText()
+    if text_interface.getNSelections() > 0:
+        done = text_interface.setSelection(0, start, end)
+    else:
+        done = text_interface.addSelection(start, end)
+    if not done:
+        raise HarnessError(f"{describe(accessible)} refused the selection {start}..{end}")
+
+
+def selection(accessible):
+    """(start, end) of the selection, or None when nothing is selected."""
+    text_interface = accessible.queryText()
+    if text_interface.getNSelections() == 0:
+        return None
+    return tuple(text_interface.getSelection(0))
+
+
+def labels(accessible):
+    """The texts of the labels inside a widget (a message box's message), in tree order."""
+    pyatspi = _atspi()
+    found = pyatspi.findAllDescendants(accessible, _safe(lambda a: a.getRole() == pyatspi.ROLE_LABEL))
+    return [a.name for a in found if a.name]
+
+
+def extents(accessible):
+    """(x, y, width, height) of a widget on the screen."""
+    pyatspi = _atspi()
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def wait_for_text(accessible, predicate, what, timeout=DEFAULT_TIMEOUT):
+    """Waits until the text area's text satisfies predicate; the failure message shows the last text."""
+    last = [None]
+
+    def check():
+        last[0] = text(accessible)
+        return predicate(last[0])
+    try:
+        wait_until(check, what, timeout)
+    except HarnessError as error:
+        raise HarnessError(f"{error}; the text is {last[0]!r}") from None
+    return last[0]
+
+
+def run_test(main):
+    """Runs a test function and turns its outcome into the exit code ctest reads."""
+    def stop(signum, _frame):
+        print(f"stopped by signal {signum}", file=sys.stderr)
+        raise SystemExit(128 + signum)
+    # ctest's timeout and a Ctrl+C both end the test through the sessions' clean-up.
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGHUP, stop)
+    started = time.monotonic()
+    try:
+        main()
+    except Exception:
+        traceback.print_exc()
+        print(f"FAIL after {time.monotonic() - started:.1f} s", file=sys.stderr)
+        sys.exit(1)
+    print(f"PASS in {time.monotonic() - started:.1f} s")
+    sys.exit(0)
