@@ -119,6 +119,8 @@ Document *MainWindow::createDocument()
     sub->setSystemMenu(nullptr);
     m_area->addSubWindow(sub);
     connect(window, &DocumentWindow::captionChanged, this, &MainWindow::updateTitle);
+    // A window can become active before it is maximized; the title follows its state too.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &MainWindow::updateTitle);
     // Closing the last window leaves the frame's own menus on the bar.
     connect(sub, &QObject::destroyed, this, &MainWindow::showActiveMenus, Qt::QueuedConnection);
     return window;

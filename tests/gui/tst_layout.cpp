@@ -1,0 +1,237 @@
+#include "EditorFixture.h"
+
+#include "platform/qt/ScintillaTextArea.h"
+#include "ui/DocumentStatusBar.h"
+#include "ui/DocumentWindow.h"
+#include "ui/TagToolbar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::optional<KeyLockState::Locks>)
+
+// The document window's layout: the wrapping toolbar, the text area below it, the status bar.
+class LayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void toolbarWrapsWhenNarrow();
+    void textAreaStaysBelowTheToolbar_data();
+    void textAreaStaysBelowTheToolbar();
+    void textAreaFollowsTheWidth_data();
+    void textAreaFollowsTheWidth();
+    void resizeWhileMinimizedChangesNothing();
+    void statusBarPanels();
+    void lockPanels_data();
+    void lockPanels();
+
+private:
+    // Puts the active document window in a sub-window of its own size, so it can be made wider
+    // or narrower than the frame.
+    DocumentWindow *resizedDocument(int width, int height = 500);
+
+    std::unique_ptr<EditorFixture> m_editor;
+};
+
+namespace {
+
+int twipsY(int twips, const QWidget &widget)
+{
+    return qRound(twips * widget.logicalDpiY() / 1440.0);
+}
+
+} // namespace
+
+void LayoutTest::init()
+{
+    m_editor = std::make_unique<EditorFixture>();
+    QVERIFY(m_editor->start());
+}
+
+void LayoutTest::cleanup()
+{
+    m_editor.reset();
+}
+
+DocumentWindow *LayoutTest::resizedDocument(int width, int height)
+{
+    DocumentWindow *document = m_editor->active();
+    QMdiSubWindow *sub = m_editor->subWindow(document);
+    if (sub->isMaximized())
+        sub->showNormal();
+    // The sub-window's frame adds the same amount whatever its size.
+    const QSize frame = sub->size() - document->size();
+    sub->resize(QSize(width, height) + frame);
+    QTest::qWait(0);
+    return document;
+}
+
+void LayoutTest::toolbarWrapsWhenNarrow()
+{
+    TagToolbar *toolbar = resizedDocument(1200)->toolbar();
+    QCOMPARE(toolbar->width(), 1200);
+    const int wide = toolbar->height();
+    QList<int> rows;
+    for (const QWidget *button : toolbar->findChildren<QWidget *>()) {
+        if (!rows.contains(button->y()))
+            rows << button->y();
+        QVERIFY(toolbar->rect().contains(button->geometry()));
+    }
+    QCOMPARE(rows.size(), 1);
+
+    resizedDocument(300);
+    QCOMPARE(toolbar->width(), 300);
+    QVERIFY2(toolbar->height() > wide, qPrintable(QStringLiteral("%1 / %2").arg(toolbar->height()).arg(wide)));
+    rows.clear();
+    for (const QWidget *button : toolbar->findChildren<QWidget *>()) {
+        if (!rows.contains(button->y()))
+            rows << button->y();
+        QVERIFY(toolbar->rect().contains(button->geometry()));
+    }
+    QVERIFY(rows.size() > 1);
+
+    resizedDocument(1200);
+    QCOMPARE(toolbar->height(), wide);
+}
+
+void LayoutTest::textAreaStaysBelowTheToolbar_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("wide") << QList<int> {1200};
+    QTest::newRow("narrow") << QList<int> {300};
+    QTest::newRow("narrow, then wide again") << QList<int> {300, 1200};
+    QTest::newRow("wide, then narrow") << QList<int> {1200, 300};
+    QTest::newRow("very narrow") << QList<int> {120};
+}
+
+void LayoutTest::textAreaStaysBelowTheToolbar()
+{
+    QFETCH(QList<int>, widths);
+    DocumentWindow *document = nullptr;
+    for (int width : widths)
+        document = resizedDocument(width);
+    const QWidget *toolbar = document->toolbar();
+    const ScintillaTextArea *text = document->textControl();
+    const int top = twipsY(1680, *document);
+    // The text area stands at its own top unless the toolbar has grown taller than that.
+    QCOMPARE(text->y(), std::max(top, toolbar->geometry().bottom() + 1));
+    QCOMPARE(text->height(), twipsY(4215, *document));
+}
+
+void LayoutTest::textAreaFollowsTheWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1100;
+    QTest::newRow("narrow") << 250;
+    QTest::newRow("as the frame") << 700;
+}
+
+void LayoutTest::textAreaFollowsTheWidth()
+{
+    QFETCH(int, width);
+    DocumentWindow *document = resizedDocument(width, 400);
+    const ScintillaTextArea *text = document->textControl();
+    QCOMPARE(document->width(), width);
+    QCOMPARE(text->width(), width);
+    QCOMPARE(text->height(), twipsY(4215, *document));
+    QVERIFY(text->isVisible());
+    // The hide and show around the resize leave the keyboard focus where it was.
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+
+    // Back in the maximized window, it follows the frame's inner width.
+    m_editor->subWindow(document)->showMaximized();
+    QTest::qWait(0);
+    QCOMPARE(text->width(), document->width());
+}
+
+void LayoutTest::resizeWhileMinimizedChangesNothing()
+{
+    DocumentWindow *document = resizedDocument(600, 400);
+    ScintillaTextArea *text = document->textControl();
+    const QRect before = text->geometry();
+    QMdiSubWindow *sub = m_editor->subWindow(document);
+
+    sub->showMinimized();
+    QTest::qWait(0);
+    QVERIFY(sub->isMinimized());
+    QCOMPARE(text->geometry(), before);
+    // A resize that reaches the window while it is minimized leaves the text area alone.
+    const QSize oldSize = document->size();
+    document->resize(200, 100);
+    QResizeEvent resize(document->size(), oldSize);
+    QCoreApplication::sendEvent(document, &resize);
+    QCOMPARE(text->width(), before.width());
+    QCOMPARE(text->height(), before.height());
+
+    sub->showNormal();
+    QTest::qWait(0);
+    QCOMPARE(text->width(), document->width());
+}
+
+void LayoutTest::statusBarPanels()
+{
+    DocumentStatusBar *status = m_editor->active()->statusBar();
+    QVERIFY(status->isVisible());
+    QVERIFY(!status->panel(5));
+    QCOMPARE(status->findChildren<QLabel *>().size(), 5);
+    QCOMPARE(status->panel(2)->text(), QStringLiteral("CAPS"));
+    QCOMPARE(status->panel(3)->text(), QStringLiteral("NUM"));
+    QCOMPARE(status->panel(4)->text(), QStringLiteral("Corvane HTML Editor"));
+    QVERIFY(!status->panel(0)->text().isEmpty());
+    QVERIFY(!status->panel(1)->text().isEmpty());
+    // Along the bottom of the window, across its whole width.
+    const DocumentWindow *document = m_editor->active();
+    QCOMPARE(status->geometry().bottom(), document->rect().bottom());
+    QCOMPARE(status->width(), document->width());
+}
+
+void LayoutTest::lockPanels_data()
+{
+    using Locks = KeyLockState::Locks;
+    QTest::addColumn<std::optional<Locks>>("locks");
+    QTest::addColumn<bool>("caps");
+    QTest::addColumn<bool>("num");
+    QTest::newRow("cannot be read") << std::optional<Locks>() << false << false;
+    QTest::newRow("both off") << std::optional<Locks>(Locks {false, false}) << false << false;
+    QTest::newRow("Caps Lock on") << std::optional<Locks>(Locks {true, false}) << true << false;
+    QTest::newRow("Num Lock on") << std::optional<Locks>(Locks {false, true}) << false << true;
+    QTest::newRow("both on") << std::optional<Locks>(Locks {true, true}) << true << true;
+}
+
+void LayoutTest::lockPanels()
+{
+    using Locks = KeyLockState::Locks;
+    QFETCH(std::optional<Locks>, locks);
+    QFETCH(bool, caps);
+    QFETCH(bool, num);
+
+    // As the program starts.
+    m_editor = std::make_unique<EditorFixture>(locks);
+    QVERIFY(m_editor->start());
+    const DocumentStatusBar *status = m_editor->active()->statusBar();
+    QCOMPARE(status->panel(2)->isEnabled(), caps);
+    QCOMPARE(status->panel(3)->isEnabled(), num);
+
+    // As a lock key is pressed while it runs, in every window at once.
+    m_editor->fileNew();
+    m_editor->keyLocks.locks = Locks {!caps, !num};
+    for (const DocumentWindow *document : m_editor->documents()) {
+        QTRY_COMPARE(document->statusBar()->panel(2)->isEnabled(), !caps);
+        QTRY_COMPARE(document->statusBar()->panel(3)->isEnabled(), !num);
+    }
+    m_editor->keyLocks.locks = std::nullopt;
+    for (const DocumentWindow *document : m_editor->documents()) {
+        QTRY_VERIFY(!document->statusBar()->panel(2)->isEnabled());
+        QTRY_VERIFY(!document->statusBar()->panel(3)->isEnabled());
+    }
+}
+
+QTEST_MAIN(LayoutTest)
+#include "tst_layout.moc"
