@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit, offscreen window and end-to-end.
+# Installs what is missing, builds, and runs every test (unit, offscreen window and end-to-end)
+# twice: on the normal build, and on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# where any report fails the test that caused it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELLORAN_BUILD_DIR:-$root/build}"
+asan_build="${VELLORAN_ASAN_BUILD_DIR:-$root/build-asan}"
+jobs="$(nproc)"
+
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 </dev/null
+
+echo "== Tests on the normal build ($build)"
+VELLORAN_BUILD_DIR="$build" "$root/scripts/build.sh"
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 </dev/null)
+
+echo "== Tests on the sanitizer build ($asan_build)"
+VELLORAN_BUILD_DIR="$asan_build" "$root/scripts/build.sh" -DVELLORAN_SANITIZE=ON
+# strict_string_checks stays off: libxkbcommon-x11 hands strndup buffers without a final NUL.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+(cd "$asan_build" && ctest --output-on-failure -j "$jobs" --timeout 900 </dev/null)
