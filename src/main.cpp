@@ -18,7 +18,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velloran"));
     ScintillaTextArea::installAccessibility();
 
     X11KeyLockState keyLocks;

@@ -55,6 +55,19 @@ def wait_until(predicate, what, timeout=DEFAULT_TIMEOUT, interval=POLL_INTERVAL)
         time.sleep(interval)
 
 
+def wait_for_equal(getter, expected, what, timeout=DEFAULT_TIMEOUT):
+    """Waits until getter() returns expected; the failure message shows the last value."""
+    last = [None]
+
+    def check():
+        last[0] = getter()
+        return last[0] == expected
+    try:
+        wait_until(check, what, timeout)
+    except HarnessError as error:
+        raise HarnessError(f"{error}: expected {expected!r}, the last value was {last[0]!r}") from None
+
+
 def expect_equal(actual, expected, what):
     if actual != expected:
         raise AssertionError(f"{what}: expected {expected!r}, got {actual!r}")
@@ -171,11 +184,18 @@ def _atspi():
     return pyatspi
 
 
+def atspi():
+    """The pyatspi module, for roles and states (importing it binds this process to the session's bus)."""
+    return _atspi()
+
+
 class Session:
     """A private desktop with the program running in it. Use as a context manager."""
 
-    def __init__(self, program, artifacts, name, args=(), start_program=True):
+    def __init__(self, program, artifacts, name, args=(), start_program=True, env=None):
         self.program_path = os.path.abspath(program)
+        # Variables for the program and the tools of the session (a private CUPS_SERVER, …).
+        self.extra_env = dict(env or {})
         self.artifacts = os.path.abspath(artifacts)
         self.name = name
         self.program_args = list(args)
@@ -266,6 +286,7 @@ class Session:
         })
         for name in ("XAUTHORITY", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
+        env.update(self.extra_env)
         return env
 
     def _start_reporting(self, name, argv_for_fd, env, timeout=DEFAULT_TIMEOUT):
@@ -569,6 +590,94 @@ class Session:
                                        or a.getState().contains(pyatspi.STATE_EDITABLE))
         return self.find(is_text_area, f"an editable text named {name!r}", timeout=timeout)
 
+    def text_areas(self, name="Text1"):
+        """Every document's text area, in the order of the document windows."""
+        pyatspi = _atspi()
+        return pyatspi.findAllDescendants(self.application(), _safe(lambda a: a.name == name and a.getRole()
+                                                                    in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR)))
+
+    def active_text_area(self, name="Text1", timeout=DEFAULT_TIMEOUT):
+        """The text area of the active document window: the one with the keyboard focus."""
+        pyatspi = _atspi()
+
+        def focused():
+            found = [a for a in self.text_areas(name) if a.getState().contains(pyatspi.STATE_FOCUSED)]
+            return found[0] if len(found) == 1 else None
+        return wait_until(focused, f"one focused editable text named {name!r}", timeout)
+
+    def dialog(self, title, timeout=DEFAULT_TIMEOUT):
+        """A dialog of the program that is showing ("Open", "Print", a message box), by its title."""
+        return self.message_box(title, timeout)
+
+    def dialog_window(self, title, timeout=DEFAULT_TIMEOUT):
+        """The X window of a dialog of the program, for real key presses into it."""
+        return self.wait_for_window(f"^{re.escape(title)}", timeout)
+
+    def wait_for_dialog_to_close(self, dialog, timeout=DEFAULT_TIMEOUT):
+        pyatspi = _atspi()
+
+        def gone():
+            try:
+                return not dialog.getState().contains(pyatspi.STATE_SHOWING)
+            except Exception:
+                return True
+        wait_until(gone, f"the dialog {describe(dialog)} to close", timeout)
+
+    def file_name_box(self, dialog):
+        """The name box of Qt's file dialog (an editable text labelled "File name:")."""
+        pyatspi = _atspi()
+        return self.find(lambda a: a.getRole() == pyatspi.ROLE_TEXT and a.name == "File name:",
+                         "the file dialog's name box", root=dialog)
+
+    def choose_file(self, title, path, picture=None):
+        """Types a full path into the name box of the file dialog with that title (replacing what it shows)
+        and accepts it with Return, as a person would; returns what the box showed first."""
+        pyatspi = _atspi()
+        dialog = self.dialog(title)
+        box = self.file_name_box(dialog)
+        wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the name box to have the focus")
+        shown = text(box)
+        window = self.dialog_window(title)
+        self.key("ctrl+a", window=window)
+        self.type(path, window=window)
+        wait_until(lambda: text(box) == path, f"the name box to show {path!r}")
+        if picture:
+            self.screenshot(picture)
+        self.key("Return", window=window)
+        self.wait_for_dialog_to_close(dialog)
+        return shown
+
+    def open_file(self, path, picture=None):
+        """Ctrl+O and the path typed into the Open dialog; returns what its name box showed first."""
+        self.key("ctrl+o")
+        return self.choose_file("Open", path, picture)
+
+    def open_menu(self, name, keys):
+        """Opens a menu of the menu bar with real keys ("alt+f") and returns its popup menu once it shows."""
+        pyatspi = _atspi()
+        bar = self.find(lambda a: a.getRole() == pyatspi.ROLE_MENU_BAR, "the menu bar")
+        title = self.menu_item(name, root=bar)
+        self.key(keys)
+        popup = self.find(lambda a: a.getRole() == pyatspi.ROLE_POPUP_MENU, f"the {name} menu's items", root=title)
+        wait_until(lambda: popup.getState().contains(pyatspi.STATE_SHOWING), f"the {name} menu to open")
+        return popup
+
+    def menu_item(self, name, root=None, timeout=DEFAULT_TIMEOUT):
+        """A menu item by its caption as shown (an access key's "&" is not part of it)."""
+        pyatspi = _atspi()
+        return self.find(lambda a: a.getRole() == pyatspi.ROLE_MENU_ITEM and a.name == name,
+                         f"a menu item named {name!r}", root=root, timeout=timeout)
+
+    def frame_title(self):
+        """The frame's title as the program holds it (its accessible name)."""
+        pyatspi = _atspi()
+        app = self.application()
+        for index in range(app.childCount):
+            child = app.getChildAtIndex(index)
+            if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+                return child.name
+        raise HarnessError("the program has no frame on the accessibility desktop")
+
 
 def _safe(predicate):
     # A widget can vanish while the tree is walked; that node simply does not match.
@@ -601,6 +710,47 @@ def press(accessible, action_names=("press", "click", "activate")):
 def text(accessible):
     """The whole text of an editable text, as the program offers it (one character a byte)."""
     return accessible.queryText().getText(0, -1)
+
+
+def text_bytes(accessible):
+    """The whole text of an editable text as bytes (one character a byte), NUL bytes included.
+
+    A D-Bus string cannot hold NUL, so a piece that comes back short is read again one character at a
+    time; a character that comes back empty is a NUL if its code on the bus (an integer) is 0."""
+    text_interface = accessible.queryText()
+    count = text_interface.characterCount
+
+    def character(offset):
+        one = text_interface.getText(offset, offset + 1)
+        if len(one) == 1:
+            return one
+        # Qt's bridge sends only the first UTF-8 byte of a character as its code: trusted only for NUL.
+        if text_interface.getCharacterAtOffset(offset) == 0:
+            return "\0"
+        raise HarnessError(f"{describe(accessible)} gives no character at offset {offset}")
+    pieces = []
+    for start in range(0, count, 1024):
+        end = min(start + 1024, count)
+        piece = text_interface.getText(start, end)
+        if len(piece) != end - start:
+            piece = "".join(character(i) for i in range(start, end))
+        pieces.append(piece.encode("latin-1"))
+    return b"".join(pieces)
+
+
+def visible_items(menu):
+    """The names of a menu's items and separators ("-") that are shown, in order."""
+    pyatspi = _atspi()
+    names = []
+    for index in range(menu.childCount):
+        item = menu.getChildAtIndex(index)
+        if item is None or not item.getState().contains(pyatspi.STATE_VISIBLE):
+            continue
+        if item.getRole() == pyatspi.ROLE_SEPARATOR:
+            names.append("-")
+        elif item.getRole() == pyatspi.ROLE_MENU_ITEM:
+            names.append(item.name)
+    return names
 
 
 def caret(accessible):

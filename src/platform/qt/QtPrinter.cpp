@@ -6,7 +6,6 @@
 
 QtPrinter::QtPrinter() : m_printer(QPrinter::HighResolution)
 {
-    m_printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_font.setPointSize(10);
 }
@@ -17,6 +16,8 @@ bool QtPrinter::begin()
 {
     if (m_painter)
         return true;
+    // The print dialog puts the chosen queue's own page layout in place; the margins are ours.
+    m_printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&m_printer))
         return false;

@@ -1,0 +1,200 @@
+"""Printing through a real CUPS queue of the test's own: the print dialog offers no page numbers (and the
+selection, chosen, when there is one), cancelling prints nothing, and the printed PDF holds an empty line
+and then the document's lines in order, over two pages."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+
+QUEUE = "VelloranPDF"
+PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
+# Enough lines for a second page, whose first line shows where a page's text starts; Latin-1 letters too.
+LINES = [f"Line {n:02d} of the printed page, <P>Grüße &amp; café</P>" for n in range(1, 91)]
+DOCUMENT = b"".join(line.encode("latin-1") + b"\r\n" for line in LINES)
+PAGE_RANGE_CHOICES = ("Print all", "Pages from", "Pages", "Current Page", "Selection")
+
+
+class PrivateCups:
+    """A cupsd of the test's own, on a unix socket in a temp folder, with one PDF queue as the default."""
+
+    def __init__(self, logs):
+        self.logs = logs
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="velloran-e2e-cups-")
+        self.daemon = None
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        # cupsd runs its filters as an unprivileged user, who must reach the queue's output folder.
+        os.chmod(self.root, 0o755)
+        for folder in ("etc/ppd", "spool/tmp", "cache", "state", "out"):
+            os.makedirs(os.path.join(self.root, folder))
+        os.chmod(os.path.join(self.root, "out"), 0o777)
+        shutil.rmtree(self.logs, ignore_errors=True)
+        os.makedirs(self.logs)
+        self.socket = os.path.join(self.root, "cups.sock")
+        self.output = os.path.join(self.root, "out", "out.pdf")
+        self.env = dict(os.environ, CUPS_SERVER=self.socket)
+        conf = os.path.join(self.root, "cupsd.conf")
+        files_conf = os.path.join(self.root, "cups-files.conf")
+        with open(conf, "w") as f:
+            # Only this socket, no browsing, and every operation open to the test's own user.
+            f.write("\n".join([
+                f"Listen {self.socket}", "LogLevel info", "Browsing No", "WebInterface No", "DefaultAuthType None",
+                "DefaultPolicy open", "<Policy open>", "JobPrivateAccess all", "JobPrivateValues none",
+                "SubscriptionPrivateAccess all", "SubscriptionPrivateValues none",
+                "<Limit All>", "Order deny,allow", "Allow all", "</Limit>", "</Policy>",
+                "<Location />", "Order deny,allow", "Allow all", "</Location>", ""]))
+        with open(files_conf, "w") as f:
+            # Every file cupsd writes stays in the folder; FileDevice allows the file:// queue the test reads.
+            f.write("\n".join([
+                "FileDevice Yes", f"ServerRoot {self.root}/etc", f"ServerKeychain {self.root}/etc/ssl",
+                f"RequestRoot {self.root}/spool", f"TempDir {self.root}/spool/tmp", f"CacheDir {self.root}/cache",
+                f"StateDir {self.root}/state", f"Printcap {self.root}/printcap", f"AccessLog {self.logs}/access_log",
+                f"ErrorLog {self.logs}/error_log", f"PageLog {self.logs}/page_log", "SystemGroup root", ""]))
+        self.daemon = harness.Child("cupsd", ["cupsd", "-f", "-c", conf, "-s", files_conf], self.env,
+                                    os.path.join(self.logs, "cupsd.log"))
+
+        def ready():
+            if not self.daemon.running():
+                raise harness.HarnessError("cupsd ended at start:\n" + self.daemon.log_text())
+            return os.path.exists(self.socket) and "is running" in self.lp("lpstat", "-r", check=False).stdout
+        harness.wait_until(ready, "the private cupsd to answer on its socket")
+        self.lp("lpadmin", "-p", QUEUE, "-E", "-v", f"file://{self.output}", "-m", PPD)
+        self.lp("lpadmin", "-d", QUEUE)
+
+    def lp(self, *argv, check=True):
+        """Runs a CUPS tool against this cupsd."""
+        try:
+            result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                    timeout=30)
+        except subprocess.TimeoutExpired:
+            raise harness.HarnessError(f"timed out running {' '.join(argv)}") from None
+        if check and result.returncode != 0:
+            raise harness.HarnessError(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+        return result
+
+    def jobs(self, which):
+        """The ids of the queue's jobs: which is "completed" or "not-completed"."""
+        listing = self.lp("lpstat", "-W", which, "-o", QUEUE).stdout
+        return re.findall(rf"^({QUEUE}-\d+)\s", listing, re.MULTILINE)
+
+    def __exit__(self, kind, value, tb):
+        if self.daemon is not None:
+            self.daemon.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+
+def page_range_choices(s, dialog):
+    """(the shown choices, the checked ones) of the print dialog's range, with its options shown."""
+    pyatspi = harness.atspi()
+    harness.press(s.button("Options >>", root=dialog))
+    panel = s.find(lambda a: a.getRole() == pyatspi.ROLE_PANEL and a.name == "Print range", "the print range",
+                   root=dialog)
+    harness.wait_until(lambda: panel.getState().contains(pyatspi.STATE_SHOWING), "the print range to show")
+    radios = [panel.getChildAtIndex(i) for i in range(panel.childCount)]
+    radios = [r for r in radios if r is not None and r.getRole() == pyatspi.ROLE_RADIO_BUTTON]
+    harness.expect_equal(sorted(r.name for r in radios), sorted(PAGE_RANGE_CHOICES), "the print range's choices")
+    shown = [r for r in radios if r.getState().contains(pyatspi.STATE_SHOWING)]
+    return [r.name for r in shown], [r.name for r in shown if r.getState().contains(pyatspi.STATE_CHECKED)]
+
+
+def open_print_dialog(s):
+    s.key("ctrl+p")
+    dialog = s.dialog("Print")
+    pyatspi = harness.atspi()
+    printer = s.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the printer's name", root=dialog)
+    harness.expect_equal(printer.name, QUEUE, "the printer chosen in the print dialog")
+    return dialog
+
+
+def line_tops(pdf):
+    """For each page, the tops of its text lines (in points from the page's top), from pdftotext's word boxes."""
+    boxes = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, timeout=30,
+                           check=True).stdout
+    return [sorted({round(float(y), 2) for y in re.findall(r'<word [^>]*yMin="([0-9.]+)"', page)})
+            for page in boxes.split("<page ")[1:]]
+
+
+def check_printout(pdf):
+    layout = subprocess.run(["pdftotext", "-enc", "UTF-8", "-layout", pdf, "-"], capture_output=True,
+                            encoding="utf-8", timeout=30, check=True).stdout
+    pages = [page.splitlines() for page in layout.split("\f") if page.strip()]
+    if len(pages) != 2:
+        raise AssertionError(f"the printout has {len(pages)} pages, expected 2:\n{layout}")
+    harness.expect_equal([line.rstrip() for page in pages for line in page], LINES, "the printed lines in order")
+
+    # pdftotext drops the space above a page's first text line: the word boxes show it. The second page
+    # starts its text at the top of the page's text area; the first starts one line lower, under the empty line.
+    first, second = line_tops(pdf)
+    pitch = first[1] - first[0]
+    if pitch <= 0 or abs((first[0] - second[0]) - pitch) > 0.25:
+        raise AssertionError(f"the first page's text starts {first[0] - second[0]:.2f} pt below the second's, "
+                             f"expected one line ({pitch:.2f} pt): the empty first line is missing or doubled")
+
+
+def print_document(s, cups, path):
+    s.text_area()
+    s.open_file(path)
+    area = s.active_text_area()
+    harness.wait_for_equal(lambda: harness.text_bytes(area), DOCUMENT, "the document to print to open")
+
+    # A selection: the range offers it, chosen, beside "Print all"; Cancel prints nothing.
+    harness.select_text(area, 0, len(LINES[0]))
+    dialog = open_print_dialog(s)
+    harness.expect_equal(page_range_choices(s, dialog), (["Print all", "Selection"], ["Selection"]),
+                         "the print range with a selection (shown, chosen)")
+    s.screenshot("print-dialog-selection.png")
+    harness.press(s.button("Cancel", root=dialog))
+    s.wait_for_dialog_to_close(dialog)
+
+    # No selection: no page numbers and no selection to choose.
+    harness.set_caret(area, 0)
+    harness.expect_equal(harness.selection(area), None, "the selection before the print")
+    dialog = open_print_dialog(s)
+    harness.expect_equal(page_range_choices(s, dialog), (["Print all"], ["Print all"]),
+                         "the print range without a selection (shown, chosen)")
+    s.screenshot("print-dialog.png")
+    harness.press(s.button("Print", root=dialog))
+    s.wait_for_dialog_to_close(dialog)
+
+    # The file:// device writes the PDF as the job ends.
+    harness.wait_until(lambda: cups.jobs("completed") and not cups.jobs("not-completed"),
+                       "the print job to complete", timeout=60)
+    harness.expect_equal(len(cups.jobs("completed")), 1, "the jobs printed (the cancelled dialog printed none)")
+    kept = os.path.join(s.artifacts, "print-out.pdf")
+    shutil.copyfile(cups.output, kept)
+    check_printout(kept)
+
+
+def main():
+    session = harness.Session.from_command_line("print")
+    folder = tempfile.mkdtemp(prefix="velloran-e2e-files-")
+    try:
+        path = os.path.join(folder, "print me.htm")
+        with open(path, "wb") as f:
+            f.write(DOCUMENT)
+        with PrivateCups(os.path.join(session.artifacts, "print-cups-logs")) as cups:
+            session.extra_env["CUPS_SERVER"] = cups.socket
+            with session as s:
+                print_document(s, cups, path)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    harness.run_test(main)
