@@ -9,10 +9,10 @@
 #include <QMenuBar>
 #include <QTest>
 
-EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks)
+EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsStore *settings)
     : keyLocks(locks), ticker(keyLocks), printDialog(fakes.log), frame(ticker, printDialog),
       program(Platform {frame, fakes.fileDialog, fakes.files, fakes.messages, fakes.pointer, fakes.printer,
-                        fakes.process, frame, fakes.settings})
+                        fakes.process, frame, settings ? *settings : fakes.settings})
 {
     frame.setEvents(program);
 }
@@ -73,4 +73,31 @@ bool EditorFixture::waitForNoDocuments()
     return QTest::qWaitFor([this] {
         return frame.findChildren<DocumentWindow *>().isEmpty() && frame.menuBar()->actions() == frame.ownMenuBarActions();
     });
+}
+
+WindowWatcher::WindowWatcher(Finder find, Action act) : m_find(std::move(find)), m_act(std::move(act))
+{
+    connect(&m_timer, &QTimer::timeout, this, &WindowWatcher::poll);
+    m_timer.start(10);
+}
+
+QWidget *WindowWatcher::activeWindow(const QString &objectName)
+{
+    QWidget *window = QApplication::activeWindow();
+    return window && window->objectName() == objectName ? window : nullptr;
+}
+
+void WindowWatcher::poll()
+{
+    if (QWidget *window = m_find()) {
+        m_timer.stop();
+        m_act(window);
+        return;
+    }
+    // A safety net against a test that waits forever, not a measure of time.
+    if (++m_polls > 3000) {
+        m_timer.stop();
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    }
 }

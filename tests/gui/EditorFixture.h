@@ -6,13 +6,18 @@
 #include "ui/MainWindow.h"
 #include "ui/StatusTicker.h"
 
+#include <QApplication>
 #include <QList>
+#include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 
 class DocumentWindow;
 class QAction;
 class QMdiSubWindow;
 class ScintillaTextArea;
+class SettingsStore;
 
 // Caps Lock and Num Lock as a test sets them; nothing means they cannot be read.
 class FakeKeyLockState : public KeyLockState
@@ -30,7 +35,9 @@ public:
 class EditorFixture
 {
 public:
-    explicit EditorFixture(std::optional<KeyLockState::Locks> locks = KeyLockState::Locks {});
+    // The settings store is the fake one unless a test hands in another (the real one, say).
+    explicit EditorFixture(std::optional<KeyLockState::Locks> locks = KeyLockState::Locks {},
+                           SettingsStore *settings = nullptr);
 
     // Runs the program's start-up and waits until the frame is shown and active.
     bool start();
@@ -52,4 +59,28 @@ public:
     FakePrintDialog printDialog;
     MainWindow frame;
     Program program;
+};
+
+// Acts once on a window that a modal dialog puts on screen, from inside that dialog's own event
+// loop. Should the window never come, the modal widget is rejected so that the test fails, not hangs.
+class WindowWatcher : public QObject
+{
+public:
+    using Finder = std::function<QWidget *()>;
+    using Action = std::function<void(QWidget *)>;
+
+    WindowWatcher(Finder find, Action act);
+
+    // The active window if it has that object name: a person types into a dialog once it is
+    // active, and Qt's file dialog does not take a typed name reliably before then.
+    static QWidget *activeWindow(const QString &objectName);
+    template<class T> static T *activeWindow() { return qobject_cast<T *>(QApplication::activeWindow()); }
+
+private:
+    void poll();
+
+    Finder m_find;
+    Action m_act;
+    QTimer m_timer;
+    int m_polls = 0;
 };

@@ -29,15 +29,13 @@ std::optional<QString> QtFileDialog::show(bool save, const QString &fileName)
     if (save)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
 
+    // A full path opens in its own folder while that exists; otherwise the folder last used in
+    // this run, else the working folder.
     const QFileInfo named(fileName);
-    if (!fileName.isEmpty() && named.isAbsolute()) {
-        dialog.setDirectory(named.absolutePath());
-        dialog.selectFile(named.fileName());
-    } else {
-        dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
-        if (!fileName.isEmpty())
-            dialog.selectFile(fileName);
-    }
+    const bool ownFolder = !fileName.isEmpty() && named.isAbsolute() && QFileInfo(named.absolutePath()).isDir();
+    dialog.setDirectory(ownFolder ? named.absolutePath() : m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+    if (!fileName.isEmpty())
+        dialog.selectFile(named.isAbsolute() ? named.fileName() : fileName);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

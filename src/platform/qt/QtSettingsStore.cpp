@@ -2,6 +2,18 @@
 
 #include <QSettings>
 
+namespace {
+
+// A hand-edited value with an unquoted comma reads back as a list; it is still that one text.
+QString text(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+} // namespace
+
 // Each call opens the store afresh, so a value another running copy of the program wrote is seen.
 QString QtSettingsStore::value(const QString &app, const QString &section, const QString &key,
                                const QString &defaultValue) const
@@ -9,7 +21,7 @@ QString QtSettingsStore::value(const QString &app, const QString &section, const
     QSettings settings(app, app);
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
-    return value.isValid() && value.canConvert<QString>() ? value.toString() : defaultValue;
+    return value.isValid() ? text(value) : defaultValue;
 }
 
 QList<QPair<QString, QString>> QtSettingsStore::section(const QString &app, const QString &section) const
@@ -18,7 +30,7 @@ QList<QPair<QString, QString>> QtSettingsStore::section(const QString &app, cons
     settings.beginGroup(section);
     QList<QPair<QString, QString>> entries;
     for (const QString &key : settings.childKeys())
-        entries.append({key, settings.value(key).toString()});
+        entries.append({key, text(settings.value(key))});
     return entries;
 }
 

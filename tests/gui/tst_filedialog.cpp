@@ -1,0 +1,300 @@
+#include "EditorFixture.h"
+
+#include "platform/qt/QtFileDialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+enum class Mode { Open, Save };
+
+// What a person would do in the dialog: type a name (or leave the box as it is), then press
+// the accept button or Cancel.
+struct Answer
+{
+    std::optional<QString> typed;
+    bool accept = true;
+};
+
+// What the dialog showed while it was on screen.
+struct Seen
+{
+    bool shown = false;
+    QWidget *parent = nullptr;
+    bool modal = false;
+    bool widgetDialog = false;
+    bool hasNameBox = false;
+    QStringList nameFilters;
+    QString defaultSuffix;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
+    bool confirmsOverwrite = true;
+    QString folder;
+    QString nameBox;
+    QStringList questions;  // message boxes that came up after the accept button was pressed
+    bool closedByAccept = false;
+};
+
+QLineEdit *nameBox(QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+void look(QFileDialog *dialog, Seen &seen)
+{
+    seen.shown = true;
+    seen.parent = dialog->parentWidget();
+    seen.modal = dialog->isModal();
+    seen.widgetDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+    seen.hasNameBox = nameBox(dialog) != nullptr;
+    seen.nameFilters = dialog->nameFilters();
+    seen.defaultSuffix = dialog->defaultSuffix();
+    seen.acceptMode = dialog->acceptMode();
+    seen.fileMode = dialog->fileMode();
+    seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    seen.folder = dialog->directory().absolutePath();
+    seen.nameBox = nameBox(dialog) ? nameBox(dialog)->text() : QString();
+}
+
+void answer(QFileDialog *dialog, const Answer &given, Seen &seen)
+{
+    QLineEdit *box = nameBox(dialog);
+    if (given.typed && box) {
+        box->clear();
+        QTest::keyClicks(box, *given.typed);
+    }
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QPushButton *button = nullptr;
+    if (buttons) {
+        const auto role = given.accept ? (dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                            : QDialogButtonBox::Open)
+                                       : QDialogButtonBox::Cancel;
+        button = buttons->button(role);
+    }
+    if (button)
+        button->click();
+    seen.closedByAccept = given.accept && !dialog->isVisible();
+    // A dialog that did not close (it asked something, or had no buttons) is cancelled.
+    if (dialog->isVisible())
+        dialog->reject();
+}
+
+} // namespace
+
+// The frame's Open and Save dialogs: Qt's own file dialog, driven as a person would.
+class FileDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsQtsOwnHtmlDialog_data();
+    void showsQtsOwnHtmlDialog();
+    void openAcceptsANameThatDoesNotExist();
+    void typedNameWithoutExtensionGetsHtm_data();
+    void typedNameWithoutExtensionGetsHtm();
+    void saveOpensInTheFolderOfTheGivenPath();
+    void saveWithABareNameOpensInTheLastFolder_data();
+    void saveWithABareNameOpensInTheLastFolder();
+    void saveReplacesAnExistingFileWithoutAsking_data();
+    void saveReplacesAnExistingFileWithoutAsking();
+
+private:
+    std::optional<QString> run(Mode mode, const QString &fileName, const Answer &given, Seen &seen);
+    QString path(const QString &relative) const { return m_folder->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_workingFolder;
+    std::unique_ptr<QWidget> m_parentWindow;
+    QWidget *m_parent = nullptr;
+    std::unique_ptr<QtFileDialog> m_dialog;
+};
+
+void FileDialogTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("other"))));
+    m_workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(path(QStringLiteral("work"))));
+    m_parentWindow = std::make_unique<QWidget>();
+    m_parentWindow->show();
+    m_parent = m_parentWindow.get();
+    // One dialog object for the whole run, as the program has.
+    m_dialog = std::make_unique<QtFileDialog>(m_parent);
+}
+
+void FileDialogTest::cleanup()
+{
+    m_dialog.reset();
+    m_parentWindow.reset();
+    QDir::setCurrent(m_workingFolder);
+    m_folder.reset();
+}
+
+std::optional<QString> FileDialogTest::run(Mode mode, const QString &fileName, const Answer &given, Seen &seen)
+{
+    WindowWatcher question([] { return WindowWatcher::activeWindow<QMessageBox>(); }, [&seen](QWidget *box) {
+        seen.questions << static_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(window);
+        if (!fileDialog) {
+            window->close();
+            return;
+        }
+        look(fileDialog, seen);
+        answer(fileDialog, given, seen);
+    });
+    return mode == Mode::Save ? m_dialog->showSave(fileName) : m_dialog->showOpen(fileName);
+}
+
+void FileDialogTest::showsQtsOwnHtmlDialog_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::newRow("Open") << Mode::Open << std::optional<QString>();
+    QTest::newRow("Save") << Mode::Save << std::optional<QString>();
+    QTest::newRow("Open, name typed, then cancelled") << Mode::Open << std::optional<QString>("page.htm");
+    QTest::newRow("Save, name typed, then cancelled") << Mode::Save << std::optional<QString>("page");
+}
+
+void FileDialogTest::showsQtsOwnHtmlDialog()
+{
+    QFETCH(Mode, mode);
+    QFETCH(std::optional<QString>, typed);
+    Seen seen;
+    const std::optional<QString> chosen = run(mode, QString(), Answer {typed, false}, seen);
+
+    QVERIFY(seen.shown);
+    QVERIFY(!chosen);
+    QCOMPARE(seen.parent, m_parent);
+    QVERIFY(seen.modal);
+    QVERIFY(seen.widgetDialog);
+    QVERIFY(seen.hasNameBox);
+    QCOMPARE(seen.nameFilters, QStringList {QStringLiteral("html Files (*.htm)")});
+    QCOMPARE(seen.defaultSuffix, QStringLiteral("htm"));
+    QCOMPARE(seen.acceptMode, mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(seen.fileMode, QFileDialog::AnyFile);
+    QCOMPARE(seen.confirmsOverwrite, mode == Mode::Open);
+    QVERIFY(seen.questions.isEmpty());
+}
+
+void FileDialogTest::openAcceptsANameThatDoesNotExist()
+{
+    Seen seen;
+    const std::optional<QString> chosen = run(Mode::Open, QString(), Answer {QStringLiteral("new page.htm")}, seen);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.nameBox, QString());
+    QCOMPARE(seen.folder, path(QStringLiteral("work")));
+    QVERIFY(seen.closedByAccept);
+    QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("work/new page.htm"))));
+    QVERIFY(!QFile::exists(*chosen));
+}
+
+void FileDialogTest::typedNameWithoutExtensionGetsHtm_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no extension") << "page" << "page.htm";
+    QTest::newRow("with spaces") << "my page" << "my page.htm";
+    QTest::newRow(".htm") << "page.htm" << "page.htm";
+    QTest::newRow("another extension") << "Untitled.txt" << "Untitled.txt";
+}
+
+void FileDialogTest::typedNameWithoutExtensionGetsHtm()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    Seen seen;
+    const std::optional<QString> chosen = run(Mode::Save, QStringLiteral("Untitled.txt"), Answer {typed}, seen);
+    QVERIFY(seen.closedByAccept);
+    QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("work/") + expected)));
+}
+
+void FileDialogTest::saveOpensInTheFolderOfTheGivenPath()
+{
+    const QString given = path(QStringLiteral("other/Page One.htm"));
+    Seen seen;
+    const std::optional<QString> chosen = run(Mode::Save, given, Answer {}, seen);
+    QCOMPARE(seen.folder, path(QStringLiteral("other")));
+    QCOMPARE(seen.nameBox, QStringLiteral("Page One.htm"));
+    QVERIFY(seen.closedByAccept);
+    QCOMPARE(chosen, std::optional<QString>(given));
+}
+
+void FileDialogTest::saveWithABareNameOpensInTheLastFolder_data()
+{
+    QTest::addColumn<std::optional<Mode>>("earlier");
+    QTest::addColumn<bool>("earlierAccepted");
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::newRow("first dialog of the run") << std::optional<Mode>() << false << "work";
+    QTest::newRow("after a save elsewhere") << std::optional<Mode>(Mode::Save) << true << "other";
+    QTest::newRow("after an open elsewhere") << std::optional<Mode>(Mode::Open) << true << "other";
+    QTest::newRow("after a save cancelled elsewhere") << std::optional<Mode>(Mode::Save) << false << "work";
+}
+
+void FileDialogTest::saveWithABareNameOpensInTheLastFolder()
+{
+    QFETCH(std::optional<Mode>, earlier);
+    QFETCH(bool, earlierAccepted);
+    QFETCH(QString, expectedFolder);
+    if (earlier) {
+        // The earlier dialog is left in the other folder: shown there, or sent there by a typed path.
+        const QString elsewhere = path(QStringLiteral("other/earlier.htm"));
+        Seen first;
+        const std::optional<QString> chosen = *earlier == Mode::Save
+                                                  ? run(Mode::Save, elsewhere, Answer {std::nullopt, earlierAccepted}, first)
+                                                  : run(Mode::Open, QString(), Answer {elsewhere, earlierAccepted}, first);
+        QCOMPARE(chosen, earlierAccepted ? std::optional<QString>(elsewhere) : std::nullopt);
+    }
+
+    Seen seen;
+    const std::optional<QString> chosen = run(Mode::Save, QStringLiteral("Untitled.txt"), Answer {}, seen);
+    QCOMPARE(seen.folder, path(expectedFolder));
+    QCOMPARE(seen.nameBox, QStringLiteral("Untitled.txt"));
+    QCOMPARE(chosen, std::optional<QString>(path(expectedFolder + QStringLiteral("/Untitled.txt"))));
+}
+
+void FileDialogTest::saveReplacesAnExistingFileWithoutAsking_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::newRow("given path") << "GIVEN" << std::optional<QString>();
+    QTest::newRow("typed name") << "Untitled.txt" << std::optional<QString>("old.htm");
+    QTest::newRow("typed without extension") << "Untitled.txt" << std::optional<QString>("old");
+}
+
+void FileDialogTest::saveReplacesAnExistingFileWithoutAsking()
+{
+    QFETCH(QString, fileName);
+    QFETCH(std::optional<QString>, typed);
+    const QString existing = path(QStringLiteral("work/old.htm"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("<HTML>\r\n") > 0);
+    file.close();
+
+    Seen seen;
+    const std::optional<QString> chosen =
+        run(Mode::Save, fileName == QLatin1StringView("GIVEN") ? existing : fileName, Answer {typed}, seen);
+    QCOMPARE(seen.questions, QStringList());
+    QVERIFY(seen.closedByAccept);
+    QCOMPARE(chosen, std::optional<QString>(existing));
+}
+
+QTEST_MAIN(FileDialogTest)
+#include "tst_filedialog.moc"
