@@ -107,6 +107,7 @@ private slots:
     void saveOpensInTheFolderOfTheGivenPath();
     void saveWithABareNameOpensInTheLastFolder_data();
     void saveWithABareNameOpensInTheLastFolder();
+    void pathInAFolderThatIsGoneOpensInTheLastFolder();
     void saveReplacesAnExistingFileWithoutAsking_data();
     void saveReplacesAnExistingFileWithoutAsking();
 
@@ -267,6 +268,18 @@ void FileDialogTest::saveWithABareNameOpensInTheLastFolder()
     QCOMPARE(seen.folder, path(expectedFolder));
     QCOMPARE(seen.nameBox, QStringLiteral("Untitled.txt"));
     QCOMPARE(chosen, std::optional<QString>(path(expectedFolder + QStringLiteral("/Untitled.txt"))));
+}
+
+void FileDialogTest::pathInAFolderThatIsGoneOpensInTheLastFolder()
+{
+    Seen first;
+    const QString elsewhere = path(QStringLiteral("other/earlier.htm"));
+    QCOMPARE(run(Mode::Save, elsewhere, Answer {}, first), std::optional<QString>(elsewhere));
+
+    Seen seen;
+    run(Mode::Save, path(QStringLiteral("gone/Page.htm")), Answer {std::nullopt, false}, seen);
+    QCOMPARE(seen.folder, path(QStringLiteral("other")));
+    QCOMPARE(seen.nameBox, QStringLiteral("Page.htm"));
 }
 
 void FileDialogTest::saveReplacesAnExistingFileWithoutAsking_data()

@@ -40,6 +40,7 @@ private slots:
     void missingValueReadsAsTheDefault();
     void corruptFileReadsAndIsWrittenAgain_data();
     void corruptFileReadsAndIsWrittenAgain();
+    void handEditedListValueReadsAsItsText();
     void programKeepsTheFourNewestFiles();
 
 private:
@@ -183,6 +184,14 @@ void SettingsTest::corruptFileReadsAndIsWrittenAgain()
     QSettings reader(file(), QSettings::IniFormat);
     QCOMPARE(reader.status(), QSettings::NoError);
     QCOMPARE(reader.value(QStringLiteral("Recent Files/RecentFile1")).toString(), value);
+}
+
+void SettingsTest::handEditedListValueReadsAsItsText()
+{
+    writeRaw("[Recent%20Files]\nRecentFile1=/docs/a,b.htm\nRecentFile2=/docs/c.htm\n");
+    QCOMPARE(m_store.value(app, recent, QStringLiteral("RecentFile1"), QString()), QStringLiteral("/docs/a,b.htm"));
+    const Entries expected {{"RecentFile1", "/docs/a,b.htm"}, {"RecentFile2", "/docs/c.htm"}};
+    QCOMPARE(m_store.section(app, recent), expected);
 }
 
 void SettingsTest::programKeepsTheFourNewestFiles()
