@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (unit, offscreen window and end-to-end)
 # twice: on the normal build, and on a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# where any report fails the test that caused it.
+# where any report fails the test that caused it. In between, each fuzz target runs for a minute.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELLORAN_BUILD_DIR:-$root/build}"
@@ -13,6 +13,9 @@ jobs="$(nproc)"
 echo "== Tests on the normal build ($build)"
 VELLORAN_BUILD_DIR="$build" "$root/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 </dev/null)
+
+echo "== Fuzzing, ${VELLORAN_FUZZ_SECONDS:-60} s a target"
+"$root/fuzz/run.sh" "${VELLORAN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 echo "== Tests on the sanitizer build ($asan_build)"
 VELLORAN_BUILD_DIR="$asan_build" "$root/scripts/build.sh" -DVELLORAN_SANITIZE=ON

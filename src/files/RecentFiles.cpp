@@ -24,6 +24,9 @@ QString RecentFiles::read(int number) const
 
 void RecentFiles::NoteRecentFile(const QString &path)
 {
+    // The list never holds an empty value; a name is always given, but the list does not rely on it.
+    if (path.isEmpty())
+        return;
     if (!IsRecentFile(path))
         PushRecentFile(path);
     LoadRecentMenu();

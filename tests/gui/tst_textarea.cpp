@@ -1,4 +1,5 @@
 #include "platform/qt/ScintillaTextArea.h"
+#include "editing/TagCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -38,6 +39,7 @@ private slots:
     void paste_data();
     void paste();
     void wrapsWordsWithoutHorizontalBar();
+    void rectangularSelectionBecomesOneRun();
 
 private:
     void select(qsizetype start, qsizetype length);
@@ -145,7 +147,7 @@ void TextAreaTest::setTextIsOneUndoableEdit()
     const QByteArray old("old\r\ntext");
     m_area->loadBytes(old);
     select(2, 3);
-    m_area->setText("new");
+    m_area->setText(QByteArrayLiteral("new"));
     QCOMPARE(m_area->text(), QByteArray("new"));
     QCOMPARE(m_area->selStart(), 0);
     QCOMPARE(m_area->selLength(), 0);
@@ -331,6 +333,31 @@ void TextAreaTest::wrapsWordsWithoutHorizontalBar()
     QVERIFY(!m_area->horizontalScrollBar()->isVisible());
     // The long line is laid out on several display lines rather than scrolled sideways.
     QTRY_VERIFY(send(*m_area, QsciScintillaBase::SCI_WRAPCOUNT, 0) > 1);
+}
+
+void TextAreaTest::rectangularSelectionBecomesOneRun()
+{
+    // Alt+Shift+arrows make a rectangle; a tag must then wrap exactly the text it reads.
+    m_area->loadBytes("abcd\r\nefgh\r\nijkl");
+    m_area->setSelStart(1);
+    QTest::keyClick(m_area.get(), Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(m_area.get(), Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(m_area.get(), Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    const QByteArray selected = m_area->selText();
+    QCOMPARE(selected, QByteArray("bcd\r\nefg"));
+
+    // Straight away, before the widget has shown the selection.
+    TagCommands::WrapSelection(*m_area, "<Strong>", "</Strong>");
+
+    QByteArray expected = QByteArray("abcd\r\nefgh\r\nijkl");
+    expected.replace(expected.indexOf(selected), selected.size(), "<Strong>" + selected + "</Strong>");
+    QCOMPARE(m_area->text(), expected);
+
+    // Once shown, the rectangle is turned into the same run.
+    m_area->setSelStart(1);
+    QTest::keyClick(m_area.get(), Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(send(*m_area, QsciScintillaBase::SCI_GETSELECTIONMODE), long(QsciScintillaBase::SC_SEL_STREAM));
+    QCOMPARE(send(*m_area, QsciScintillaBase::SCI_GETSELECTIONS), 1L);
 }
 
 QTEST_MAIN(TextAreaTest)

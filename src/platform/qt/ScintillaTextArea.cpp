@@ -15,6 +15,8 @@ ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent)
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { emit modificationChanged(true); });
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { emit modificationChanged(false); });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_SELECTION)
+            keepSelectionStream();
         if ((updated & SC_UPDATE_SELECTION) && QAccessible::isActive()) {
             QAccessibleTextCursorEvent event(this, int(caretOffset()));
             QAccessible::updateAccessibility(&event);
@@ -39,6 +41,19 @@ void ScintillaTextArea::configure()
         setMarginWidth(margin, 0);
     SendScintilla(SCI_SETMARGINLEFT, 0, 2);
     setUtf8(false);
+}
+
+void ScintillaTextArea::keepSelectionStream()
+{
+    // A rectangular or multiple selection (Alt+drag, Alt+Shift+arrows) is not one run of text,
+    // so a tag would wrap one thing and replace another: it becomes the run from anchor to caret.
+    if (SendScintilla(SCI_GETSELECTIONMODE) == SC_SEL_STREAM && SendScintilla(SCI_GETSELECTIONS) <= 1)
+        return;
+    const bool rectangle = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
+    const long anchor = SendScintilla(rectangle ? SCI_GETRECTANGULARSELECTIONANCHOR : SCI_GETANCHOR);
+    const long caret = SendScintilla(rectangle ? SCI_GETRECTANGULARSELECTIONCARET : SCI_GETCURRENTPOS);
+    SendScintilla(SCI_CLEARSELECTIONS);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
 qsizetype ScintillaTextArea::length() const
@@ -108,6 +123,7 @@ void ScintillaTextArea::setSelText(const QByteArray &text)
 
 void ScintillaTextArea::replaceSelectionBytes(const QByteArray &bytes)
 {
+    keepSelectionStream();
     SendScintilla(SCI_TARGETFROMSELECTION);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETTARGETEND));

@@ -45,6 +45,9 @@ protected:
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
+    // The text-based setter stops at the first NUL; documents go through setText(QByteArray).
+    using QsciScintilla::setText;
+    void keepSelectionStream();
     void replaceSelectionBytes(const QByteArray &bytes);
     void configure();
 

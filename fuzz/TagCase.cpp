@@ -1,0 +1,52 @@
+#include "TagCase.h"
+
+#include "FuzzCheck.h"
+#include "FuzzInput.h"
+#include "editing/TagTable.h"
+
+namespace {
+
+QByteArray bytes(std::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+TagCase TagCase::decode(const std::uint8_t *data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const auto commands = TagTable::commands();
+    const TagCommand &command = commands[input.byte() % commands.size()];
+    const qsizetype first = input.u16();
+    const qsizetype second = input.u16();
+    const QByteArray text = input.rest();
+    const qsizetype start = first % (text.size() + 1);
+    const qsizetype length = second % (text.size() - start + 1);
+
+    const QByteArray before = text.left(start);
+    const QByteArray selected = text.mid(start, length);
+    const QByteArray after = text.mid(start + length);
+    QByteArray expected;
+    qsizetype caret = 0;
+    switch (command.kind) {
+    case TagCommand::Kind::WrapSelection:
+        expected = before + bytes(command.text) + selected + bytes(command.closing) + after;
+        caret = start + qsizetype(command.text.size()) + selected.size();
+        break;
+    case TagCommand::Kind::InsertTag:
+        expected = before + bytes(command.text) + after;
+        caret = start + qsizetype(command.text.size());
+        break;
+    case TagCommand::Kind::ClearDocument:
+        break;
+    }
+    const QString key = QString::fromLatin1(command.key.data(), qsizetype(command.key.size()));
+    return {&command, key, text, start, length, expected, caret};
+}
+
+QByteArray TagCase::describe() const
+{
+    return "button " + key.toLatin1() + ", selection " + QByteArray::number(selStart) + "+"
+        + QByteArray::number(selLength) + " of: " + FuzzCheck::escaped(text);
+}
