@@ -4,24 +4,30 @@
 #include <QPainter>
 #include <QTextLayout>
 
-QtPrinter::QtPrinter() : m_printer(QPrinter::HighResolution)
-{
-    m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    m_font.setPointSize(10);
-}
+QtPrinter::QtPrinter() = default;
 
 QtPrinter::~QtPrinter() = default;
+
+QPrinter &QtPrinter::qprinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
 
 bool QtPrinter::begin()
 {
     if (m_painter)
         return true;
     // The print dialog puts the chosen queue's own page layout in place; the margins are ours.
-    m_printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    QPrinter &printer = qprinter();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(&m_printer))
+    if (!painter->begin(&printer))
         return false;
-    painter->setFont(QFont(m_font, &m_printer));
+    painter->setFont(QFont(font, &printer));
     m_painter = std::move(painter);
     m_y = 0;
     return true;
@@ -54,7 +60,7 @@ bool QtPrinter::printLine(const QByteArray &text)
     normalised.replace("\r\n", "\n").replace('\r', '\n');
     const QList<QByteArray> lines = normalised.split('\n');
     for (const QByteArray &line : lines) {
-        QTextLayout layout(QString::fromLatin1(line), m_painter->font(), &m_printer);
+        QTextLayout layout(QString::fromLatin1(line), m_painter->font(), m_printer.get());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -64,7 +70,7 @@ bool QtPrinter::printLine(const QByteArray &text)
         layout.endLayout();
         for (int i = 0; i < layout.lineCount(); ++i) {
             if (m_y + lineHeight > pageHeight) {
-                if (!m_printer.newPage())
+                if (!m_printer->newPage())
                     return false;
                 m_y = 0;
             }

@@ -2,7 +2,6 @@
 
 #include "platform/Printer.h"
 
-#include <QFont>
 #include <QPrinter>
 #include <memory>
 
@@ -16,7 +15,8 @@ public:
     QtPrinter();
     ~QtPrinter() override;
 
-    QPrinter &qprinter() { return m_printer; }
+    // Made on first use: setting up a printer asks the print system, which start-up need not wait for.
+    QPrinter &qprinter();
 
     bool printEmptyLine() override;
     bool printLine(const QByteArray &text) override;
@@ -26,8 +26,7 @@ private:
     bool begin();
     void newLine();
 
-    QPrinter m_printer;
+    std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
-    QFont m_font;
     int m_y = 0;
 };

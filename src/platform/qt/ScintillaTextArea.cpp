@@ -14,6 +14,10 @@ ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent)
     configure();
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { emit modificationChanged(true); });
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { emit modificationChanged(false); });
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                noteChange(position, type, text, length);
+            });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & SC_UPDATE_SELECTION)
             keepSelectionStream();
@@ -34,6 +38,10 @@ void ScintillaTextArea::configure()
     SendScintilla(SCI_ANNOTATIONSETVISIBLE, ANNOTATION_HIDDEN);
     SendScintilla(SCI_SETWRAPMODE, SC_WRAP_WORD);
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    // QScintilla turns every insert and delete notice into an accessibility event whose offset it
+    // counts from the start of the text, which makes an edit deep in a large document slow. Only
+    // the notices before a change are asked for; this area tells screen readers itself.
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
     SendScintilla(SCI_SETHSCROLLBAR, 0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -54,6 +62,56 @@ void ScintillaTextArea::keepSelectionStream()
     const long caret = SendScintilla(rectangle ? SCI_GETRECTANGULARSELECTIONCARET : SCI_GETCURRENTPOS);
     SendScintilla(SCI_CLEARSELECTIONS);
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+}
+
+void ScintillaTextArea::noteChange(int position, int type, const char *, int length)
+{
+    if (!QAccessible::isActive() || length <= 0)
+        return;
+    // In the 8-bit model the byte position is the character offset. Only the notices before a
+    // change arrive: an insert's text is read once it is in, that is at the next change or when
+    // the events go out; a delete's text is read while it is still there.
+    takePendingInsert();
+    if (type & SC_MOD_BEFOREINSERT)
+        m_pendingInsert = {position, length};
+    else if (type & SC_MOD_BEFOREDELETE)
+        m_accessibleChanges.append({false, position, QString::fromLatin1(range(position, length), length)});
+    if (!m_changesPosted) {
+        m_changesPosted = true;
+        QMetaObject::invokeMethod(this, &ScintillaTextArea::sendAccessibleChanges, Qt::QueuedConnection);
+    }
+}
+
+void ScintillaTextArea::takePendingInsert()
+{
+    if (!m_pendingInsert)
+        return;
+    const auto [position, length] = *m_pendingInsert;
+    m_pendingInsert.reset();
+    if (position + length <= this->length())
+        m_accessibleChanges.append({true, position, QString::fromLatin1(range(position, length), length)});
+}
+
+void ScintillaTextArea::sendAccessibleChanges()
+{
+    m_changesPosted = false;
+    takePendingInsert();
+    const QList<AccessibleChange> changes = std::exchange(m_accessibleChanges, {});
+    for (const AccessibleChange &change : changes) {
+        if (change.inserted) {
+            QAccessibleTextInsertEvent event(this, change.position, change.text);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(this, change.position, change.text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+const char *ScintillaTextArea::range(qsizetype start, qsizetype length) const
+{
+    return reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(length)));
 }
 
 qsizetype ScintillaTextArea::length() const
@@ -112,8 +170,9 @@ qsizetype ScintillaTextArea::selLength() const
 
 QByteArray ScintillaTextArea::selText() const
 {
-    const qsizetype start = selStart();
-    return QByteArray(bytes() + start, selLength());
+    // The range alone, so the gap in Scintilla's buffer is not moved across the whole text.
+    const qsizetype length = selLength();
+    return length > 0 ? QByteArray(range(selStart(), length), length) : QByteArray();
 }
 
 void ScintillaTextArea::setSelText(const QByteArray &text)

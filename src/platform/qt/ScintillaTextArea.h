@@ -4,6 +4,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <optional>
+#include <utility>
+
 // The document text area on QScintilla in its 8-bit model: one byte is one character, offsets
 // are byte offsets, every byte and every line end is kept as read, and Return types CR LF.
 class ScintillaTextArea : public QsciScintilla, public TextArea
@@ -30,6 +33,8 @@ public:
     qsizetype caretOffset() const;
     // The document's bytes in place, valid until the next edit.
     const char *bytes() const;
+    // Bytes [start, start + length) in place, valid until the next edit.
+    const char *range(qsizetype start, qsizetype length) const;
 
     bool isModified() const;
     void setUnmodified();
@@ -48,8 +53,21 @@ private:
     // The text-based setter stops at the first NUL; documents go through setText(QByteArray).
     using QsciScintilla::setText;
     void keepSelectionStream();
+    void noteChange(int position, int type, const char *text, int length);
+    void takePendingInsert();
+    void sendAccessibleChanges();
     void replaceSelectionBytes(const QByteArray &bytes);
     void configure();
 
+    struct AccessibleChange
+    {
+        bool inserted;
+        int position;
+        QString text;
+    };
+
     bool m_refocusOnShow = false;
+    QList<AccessibleChange> m_accessibleChanges;
+    std::optional<std::pair<int, int>> m_pendingInsert;  // position and length of an insert under way
+    bool m_changesPosted = false;
 };

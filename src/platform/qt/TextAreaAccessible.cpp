@@ -101,7 +101,7 @@ QString TextAreaAccessible::text(int startOffset, int endOffset) const
     const int end = clampOffset(endOffset);
     if (end <= start)
         return QString();
-    return QString::fromLatin1(area()->bytes() + start, end - start);
+    return QString::fromLatin1(area()->range(start, end - start), end - start);
 }
 
 bool TextAreaAccessible::boundaries(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
