@@ -1,0 +1,103 @@
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+
+double Bench::median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+qint64 Bench::residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void Bench::settle(int millis)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < millis)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+double Bench::waitUntilIdle(int timeoutMillis)
+{
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < timeoutMillis) {
+        QElapsedTimer window;
+        window.start();
+        qint64 busy = 0;
+        while (window.elapsed() < 100) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (pass.nsecsElapsed() > 500000)
+                busy += pass.nsecsElapsed();
+        }
+        if (busy < 10000000)
+            return double(total.nsecsElapsed() - window.nsecsElapsed()) / 1e6;
+    }
+    return -1;
+}
+
+bool Bench::waitExposed(QWidget &window, int timeoutMillis)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMillis) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (window.windowHandle() && window.windowHandle()->isExposed())
+            return true;
+    }
+    return false;
+}
+
+void Bench::figure(const QString &label, double value, const QString &unit, const QString &goal)
+{
+    std::printf("@\t%s\t%.3f\t%s\t%s\n", qPrintable(label), value, qPrintable(unit), qPrintable(goal));
+    std::fflush(stdout);
+}
+
+PaintWatch::PaintWatch(QWidget *widget) : QObject(widget)
+{
+    widget->installEventFilter(this);
+}
+
+bool PaintWatch::waitForPaint(int since, int timeoutMillis)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_paints <= since) {
+        if (timer.elapsed() > timeoutMillis)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+bool PaintWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        ++m_paints;
+    return QObject::eventFilter(watched, event);
+}

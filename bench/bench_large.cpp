@@ -1,0 +1,329 @@
+// A 20 MB document in the real text area of the real program, shown under an X server: load and
+// paint, Ctrl+End during the background wrap, a tag command, paging and typing in the middle.
+// Usage: bench_large [--single-line] [--mib N] [--reps N] [--label TEXT]
+
+#include "BenchSupport.h"
+
+#include "editing/TagCommands.h"
+#include "editing/TagTable.h"
+#include "platform/qt/ScintillaTextArea.h"
+#include "ui/DocumentWindow.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// HTML-like lines of 60 to 100 characters, CR LF ended; or the same words with no line end at all.
+QByteArray makeDocument(qsizetype size, bool singleLine)
+{
+    static const char *const words[] = {"<p>", "</p>", "<b>", "</b>", "<a href=\"page.htm\">", "</a>", "the",
+                                        "editor", "keeps", "every", "byte", "&amp;", "line", "end", "as", "read",
+                                        "<i>", "</i>", "table", "<td>", "</td>", "of", "contents", "&nbsp;"};
+    constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
+    QByteArray text;
+    text.reserve(size + 128);
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    while (text.size() < size) {
+        const qsizetype lineStart = text.size();
+        const int target = 60 + int(next() % 41);
+        while (text.size() - lineStart < target) {
+            text.append(words[next() % wordCount]);
+            text.append(' ');
+        }
+        text.append(singleLine ? "  " : "\r\n");
+    }
+    text.truncate(size);
+    return text;
+}
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void sendKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+class LargeBench
+{
+public:
+    LargeBench(ScintillaTextArea *area, bool singleLine, int reps, const QString &label)
+        : m_area(area), m_watch(area->viewport()), m_singleLine(singleLine), m_reps(reps), m_label(label)
+    {
+    }
+
+    void run(const QByteArray &document);
+
+private:
+    // Runs an action, then the event loop until the text area has painted. Milliseconds, or -1 on timeout.
+    double timed(const std::function<void()> &action, int timeoutMillis = 60000);
+    void report(const QString &what, const QList<double> &millis, const QString &goal = QString());
+    void measureTextAreaCalls();
+    void measureTagCommand(const QString &variant = QString());
+    void measureKeystrokes(qsizetype position, const QString &what);
+    qsizetype lineStart(long line) const;
+    void goToQuietly(qsizetype position);
+    qsizetype middleLineStart() const;
+    // How often to repeat a measurement: once on the single-line document, where every edit
+    // lays the whole line out again.
+    int times(int wanted) const { return m_singleLine ? 1 : wanted; }
+    QString tag(const QString &what) const;
+
+    ScintillaTextArea *m_area;
+    PaintWatch m_watch;
+    bool m_singleLine;
+    int m_reps;
+    QString m_label;
+};
+
+double LargeBench::timed(const std::function<void()> &action, int timeoutMillis)
+{
+    const int since = m_watch.paints();
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    if (!m_watch.waitForPaint(since, timeoutMillis))
+        return -1;
+    return elapsedMs(timer);
+}
+
+QString LargeBench::tag(const QString &what) const
+{
+    QString context = m_singleLine ? QStringLiteral("1 line") : QStringLiteral("CRLF lines");
+    if (QAccessible::isActive())
+        context += QStringLiteral(", a11y on");
+    if (!m_label.isEmpty())
+        context += QStringLiteral(", ") + m_label;
+    return what + QStringLiteral(" [") + context + QLatin1Char(']');
+}
+
+void LargeBench::report(const QString &what, const QList<double> &millis, const QString &goal)
+{
+    QList<double> done;
+    QString all;
+    for (double ms : millis) {
+        all += ms < 0 ? QStringLiteral(" timeout") : QStringLiteral(" %1").arg(ms, 0, 'f', 2);
+        if (ms >= 0)
+            done.append(ms);
+    }
+    std::printf("%-58s median %10.2f ms  (%s)\n", qPrintable(tag(what)), Bench::median(done), qPrintable(all.trimmed()));
+    std::fflush(stdout);
+    if (done.size() == millis.size())
+        Bench::figure(tag(what), Bench::median(done), QStringLiteral("ms"), goal);
+    else
+        Bench::figure(tag(what) + QStringLiteral(" (timed out)"), -1, QStringLiteral("ms"), goal);
+}
+
+void LargeBench::goToQuietly(qsizetype position)
+{
+    // A caret already there paints nothing; the wait is only to let the move settle.
+    timed([&] { m_area->setSelStart(position); }, m_singleLine ? 60000 : 2000);
+    Bench::settle(50);
+}
+
+qsizetype LargeBench::lineStart(long line) const
+{
+    return qsizetype(m_area->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+qsizetype LargeBench::middleLineStart() const
+{
+    if (m_singleLine)
+        return m_area->length() / 2;
+    return lineStart(m_area->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(m_area->length() / 2)));
+}
+
+void LargeBench::run(const QByteArray &document)
+{
+    QList<double> load, loadPaint, ctrlEnd;
+    QElapsedTimer sinceLoad;
+    qint64 firstLoadRss = 0;
+    for (int r = 0; r < m_reps; ++r) {
+        Bench::settle(200);
+        QElapsedTimer timer;
+        const int since = m_watch.paints();
+        timer.start();
+        m_area->loadBytes(document);
+        load.append(elapsedMs(timer));
+        loadPaint.append(m_watch.waitForPaint(since) ? elapsedMs(timer) : -1);
+        sinceLoad.start();
+        if (r == 0)
+            firstLoadRss = Bench::residentKiB();
+        // At once, while the lines below the first screen are still being wrapped in the background.
+        ctrlEnd.append(timed([&] { sendKey(m_area, Qt::Key_End, Qt::ControlModifier); }));
+        if (m_area->caretOffset() != m_area->length())
+            std::printf("  Ctrl+End left the caret at %lld of %lld\n", static_cast<long long>(m_area->caretOffset()),
+                        static_cast<long long>(m_area->length()));
+    }
+    report(QStringLiteral("loadBytes"), load);
+    report(QStringLiteral("loadBytes + first paint"), loadPaint);
+    report(QStringLiteral("Ctrl+End right after the load, with paint"), ctrlEnd);
+    Bench::figure(tag(QStringLiteral("RSS after the first load")), double(firstLoadRss), QStringLiteral("KiB"));
+    Bench::figure(tag(QStringLiteral("  of which the benchmark's own copy of the document")), double(document.size() / 1024),
+                  QStringLiteral("KiB"));
+    Bench::figure(tag(QStringLiteral("RSS after load %1").arg(m_reps)), double(Bench::residentKiB()), QStringLiteral("KiB"));
+
+    // The background wrap shares the event loop with typing.
+    goToQuietly(middleLineStart() + 5);
+    report(QStringLiteral("keystroke in the middle during the background wrap"),
+           {timed([&] { sendKey(m_area, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); })});
+    const double before = elapsedMs(sinceLoad);
+    const double idle = Bench::waitUntilIdle(600000);
+    Bench::figure(tag(QStringLiteral("background wrap after the load (event loop busy)")), idle < 0 ? -1 : before + idle,
+                  QStringLiteral("ms"));
+    Bench::figure(tag(QStringLiteral("RSS after the background wrap")), double(Bench::residentKiB()), QStringLiteral("KiB"));
+    // Whether that growth is live data or freed heap that the allocator keeps.
+    malloc_trim(0);
+    Bench::figure(tag(QStringLiteral("RSS after the background wrap, heap trimmed")), double(Bench::residentKiB()),
+                  QStringLiteral("KiB"));
+
+    // On one 20 MB line every edit lays the whole line out again; the breakdowns would say no more.
+    if (!m_singleLine)
+        measureTextAreaCalls();
+    measureTagCommand();
+
+    goToQuietly(0);
+    QList<double> pages;
+    QElapsedTimer paging;
+    paging.start();
+    const int pageDowns = m_singleLine ? 10 : 50;
+    for (int r = 0; r < pageDowns; ++r)
+        pages.append(timed([&] { sendKey(m_area, Qt::Key_PageDown, Qt::NoModifier); }, 20000));
+    const double pagingTotal = elapsedMs(paging);
+    report(QStringLiteral("Page Down with paint (one of %1)").arg(pageDowns), pages);
+    Bench::figure(tag(QStringLiteral("Page Down x%1 with paint, total").arg(pageDowns)), pagingTotal, QStringLiteral("ms"));
+
+    // Typing at the start, the middle and the end: whatever grows with the caret's offset shows.
+    measureKeystrokes(middleLineStart() + 5, QStringLiteral("keystroke in the middle, with paint"));
+    measureKeystrokes(m_singleLine ? 5 : lineStart(10) + 5, QStringLiteral("keystroke near the start, with paint"));
+    measureKeystrokes(m_area->length(), QStringLiteral("keystroke at the end, with paint"));
+    Bench::figure(tag(QStringLiteral("RSS at the end")), double(Bench::residentKiB()), QStringLiteral("KiB"));
+
+    // The share of QScintilla's own notice of each insert and delete, which counts the characters
+    // from the start of the text up to the edit: the same edits with those notices masked off.
+    if (m_singleLine)
+        return;
+    const QString masked = QStringLiteral(" (what-if: text-change notices masked)");
+    m_area->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE));
+    measureTagCommand(masked);
+    measureKeystrokes(middleLineStart() + 5, QStringLiteral("keystroke in the middle, with paint") + masked);
+    m_area->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(Sci::SC_MODEVENTMASKALL));
+}
+
+// The text area's own calls that a tag command makes, one by one, at the middle of the text and
+// right after an edit there (where Scintilla's gap buffer then has its gap).
+void LargeBench::measureTextAreaCalls()
+{
+    QList<double> selText, rangePointer, setSelText, setSelStart;
+    for (int r = 0; r < times(std::max(m_reps, 9)); ++r) {
+        const qsizetype start = middleLineStart() + 10 + r * 4000;
+        goToQuietly(start);
+        m_area->setSelText(QByteArrayLiteral("-"));
+        m_area->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + 24));
+        QElapsedTimer timer;
+        timer.start();
+        m_area->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), 24L);
+        rangePointer.append(elapsedMs(timer));
+        m_area->setSelText(QByteArrayLiteral("-"));
+        m_area->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + 24));
+        timer.start();
+        const QByteArray selected = m_area->selText();
+        selText.append(elapsedMs(timer));
+        timer.start();
+        m_area->setSelText(QByteArrayLiteral("<H1>") + selected + QByteArrayLiteral("</H1>"));
+        setSelText.append(elapsedMs(timer));
+        timer.start();
+        m_area->setSelStart(m_area->selStart() - 5);
+        setSelStart.append(elapsedMs(timer));
+    }
+    report(QStringLiteral("  TextArea::selText (24 bytes)"), selText);
+    report(QStringLiteral("  SCI_GETRANGEPOINTER of those 24 bytes"), rangePointer);
+    report(QStringLiteral("  TextArea::setSelText (33 bytes over 24)"), setSelText);
+    report(QStringLiteral("  TextArea::setSelStart"), setSelStart);
+}
+
+void LargeBench::measureKeystrokes(qsizetype position, const QString &what)
+{
+    QList<double> keys;
+    goToQuietly(position);
+    for (int r = 0; r < times(std::max(m_reps * 4, 9)); ++r) {
+        keys.append(timed([&] { sendKey(m_area, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }, 20000));
+        Bench::settle(20);
+    }
+    report(what, keys);
+}
+
+void LargeBench::measureTagCommand(const QString &variant)
+{
+    const TagCommand *h1 = TagTable::find(u"H1");
+    QList<double> command, commandPaint;
+    for (int r = 0; r < times(std::max(m_reps, 9)); ++r) {
+        const qsizetype start = middleLineStart() + 10 + r * 4000;
+        goToQuietly(start);
+        m_area->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + 24));
+        Bench::settle(50);
+        const int since = m_watch.paints();
+        QElapsedTimer timer;
+        timer.start();
+        TagCommands::run(*m_area, *h1);
+        command.append(elapsedMs(timer));
+        commandPaint.append(m_watch.waitForPaint(since) ? elapsedMs(timer) : -1);
+    }
+    report(QStringLiteral("H1 tag command on a selection in the middle") + variant, command, QStringLiteral("< 1 ms"));
+    report(QStringLiteral("H1 tag command, with paint") + variant, commandPaint);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velloran"));
+    ScintillaTextArea::installAccessibility();
+
+    const QStringList args = QCoreApplication::arguments();
+    const bool singleLine = args.contains(QStringLiteral("--single-line"));
+    const auto option = [&args](const QString &name, int fallback) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
+    };
+    const int mib = option(QStringLiteral("--mib"), 20);
+    const int reps = option(QStringLiteral("--reps"), 5);
+    const qsizetype labelAt = args.indexOf(QStringLiteral("--label"));
+    const QString label = labelAt >= 0 && labelAt + 1 < args.size() ? args[labelAt + 1] : QString();
+
+    BenchProgram p;
+    p.program.startUp();
+    Bench::waitExposed(p.frame);
+    Bench::settle(500);
+    // The AT-SPI bridge turns accessibility on once it has reached the accessibility bus.
+    QElapsedTimer bridge;
+    bridge.start();
+    while (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") && !QAccessible::isActive() && bridge.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DocumentWindow *window = p.frame.activeDocumentWindow();
+    ScintillaTextArea *area = window->textControl();
+    const QByteArray document = makeDocument(qsizetype(mib) * 1024 * 1024, singleLine);
+    std::printf("document %lld bytes, %s; text area %dx%d; accessibility %s; lines of %d px\n",
+                static_cast<long long>(document.size()), singleLine ? "one line" : "CR LF lines", area->width(),
+                area->height(), QAccessible::isActive() ? "active" : "inactive",
+                int(area->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL)));
+    std::fflush(stdout);
+    LargeBench(area, singleLine, reps, label).run(document);
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/Program.h"
+#include "files/LocalFileSystem.h"
+#include "platform/qt/QtFileDialog.h"
+#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtMousePointer.h"
+#include "platform/qt/QtPrintDialog.h"
+#include "platform/qt/QtPrinter.h"
+#include "platform/qt/QtProcess.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/X11KeyLockState.h"
+#include "ui/MainWindow.h"
+#include "ui/StatusTicker.h"
+
+// The whole program on the desktop: the Qt implementations of the platform, the frame, and the
+// logic they are wired to. A QApplication must exist first.
+struct DesktopEditor
+{
+    DesktopEditor();
+
+    X11KeyLockState keyLocks;
+    StatusTicker ticker {keyLocks};
+    QtPrinter printer;
+    QWidget *dialogParent = nullptr;
+    QtPrintDialog printDialog {printer, dialogParent};
+    MainWindow frame {ticker, printDialog};
+    QtFileDialog fileDialog {dialogParent};
+    LocalFileSystem files;
+    QtMessageBox messages {dialogParent};
+    QtMousePointer pointer;
+    QtProcess process;
+    QtSettingsStore settings;
+    Program program;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "FakePlatform.h"
+#include "app/Program.h"
+#include "files/LocalFileSystem.h"
+#include "platform/KeyLockState.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "ui/MainWindow.h"
+#include "ui/StatusTicker.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DocumentWindow;
+class QAction;
+
+// Lock keys that cannot be read, as under the offscreen platform.
+class UnreadableKeyLocks : public KeyLockState
+{
+public:
+    std::optional<Locks> read() const override { return std::nullopt; }
+};
+
+// The editor as main() wires it, on real files: the real frame, document windows and text areas,
+// the real file layer (or a test's decorator of it) and the real settings store, with fakes only
+// for the dialogs, message boxes, pointer, printer and process.
+class FaultEditor
+{
+public:
+    explicit FaultEditor(FileSystem *files = nullptr);
+
+    // Runs the program's start-up and waits until the frame is shown and a document is active.
+    bool start();
+
+    QList<DocumentWindow *> documents() const;
+    DocumentWindow *active() const;
+    // The frame's recent-file item with that index (0 to 4).
+    QAction *recentItem(int index) const;
+    QList<QAction *> visibleRecentItems() const;
+    // The paths of the visible recent-file items, in menu order.
+    QStringList shownRecentFiles() const;
+
+    // File > Open of the active window (the frame's own while none is open), the dialog answering path.
+    void open(const QString &path);
+    // File > Save of the active window, the dialog answering path.
+    void save(const QString &path);
+    // File > New of the frame.
+    void fileNew();
+
+    FakePlatform fakes;
+    UnreadableKeyLocks keyLocks;
+    StatusTicker ticker;
+    FakePrintDialog printDialog;
+    MainWindow frame;
+    LocalFileSystem localFiles;
+    QtSettingsStore settings;
+    Program program;
+};
+
+// Points the settings store of this process at a folder of the test's own: $folder/Nimbrel/Nimbrel.conf.
+void useSettingsFolder(const QString &folder);
+QString settingsFile(const QString &folder);
+
+QByteArray fileBytes(const QString &path);
+bool writeBytes(const QString &path, const QByteArray &bytes);
+// Every entry of a folder, hidden ones too, sorted.
+QStringList folderEntries(const QString &folder);
+// Gives every folder under folder back its write permission, so a case that failed halfway is removable.
+void makeRemovable(const QString &folder);

@@ -1,0 +1,201 @@
+// Two running copies of the program writing the one settings file: at once, and taking turns.
+#include "FaultEditor.h"
+#include "FaultReport.h"
+#include "RecentWriter.h"
+#include "files/RecentFiles.h"
+#include "platform/qt/QtSettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString app = QStringLiteral("Nimbrel");
+const QString recentSection = QStringLiteral("Recent Files");
+
+} // namespace
+
+class RunningCopiesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void copiesWritingAtOnce_data();
+    void copiesWritingAtOnce();
+    void fileOpenedInTwoCopies_data();
+    void fileOpenedInTwoCopies();
+
+private:
+    QString config() const { return m_dir->filePath(QStringLiteral("config")); }
+
+    std::optional<QTemporaryDir> m_dir;
+};
+
+void RunningCopiesTest::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    useSettingsFolder(config());
+}
+
+void RunningCopiesTest::cleanup()
+{
+    m_dir.reset();
+}
+
+void RunningCopiesTest::copiesWritingAtOnce_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("pathsEach");
+    QTest::newRow("two copies at once, 200 paths each") << 2 << 200;
+}
+
+void RunningCopiesTest::copiesWritingAtOnce()
+{
+    QFETCH(int, copies);
+    QFETCH(int, pathsEach);
+
+    const QString goFile = m_dir->filePath(QStringLiteral("go"));
+    QList<std::shared_ptr<QProcess>> writers;
+    QStringList prefixes;
+    for (int copy = 0; copy < copies; ++copy) {
+        prefixes << QStringLiteral("/docs/copy%1/page").arg(QChar(u'A' + copy));
+        writers << startWriter(m_dir->path(), {QStringLiteral("note"), prefixes.last(), QString::number(pathsEach), goFile}, false);
+        QVERIFY(writers.last()->waitForStarted());
+    }
+    QVERIFY(writeBytes(goFile, QByteArray()));
+    QList<WriterRun> runs;
+    for (const auto &writer : writers)
+        runs << finishWriter(*writer);
+
+    // Per copy: notes, menus with a path twice, own new path missing, lists malformed, most files
+    // shown, menus with the other copy's paths.
+    QList<QStringList> summaries;
+    QStringList perCopy;
+    QStringList lastNoted;
+    for (int copy = 0; copy < copies; ++copy) {
+        summaries << runs[copy].fields(QStringLiteral("summary"));
+        const QStringList summary = summaries.last().size() == 6 ? summaries.last() : QStringList(6, QStringLiteral("?"));
+        const QString twiceShown = runs[copy].fields(QStringLiteral("duplicate")).join(QStringLiteral(", "));
+        perCopy << QStringLiteral("copy %1 %2, saw the other's paths after %3 of its %4 notes, a path twice in its menu "
+                                  "after %5%6, its new path missing after %7")
+                       .arg(QChar(u'A' + copy))
+                       .arg(runs[copy].endedNormally ? QStringLiteral("ended normally") : QStringLiteral("FAILED"), summary[5],
+                            summary[0], summary[1],
+                            twiceShown.isEmpty() ? QString() : QStringLiteral(" (first: [%1])").arg(twiceShown), summary[2]);
+        lastNoted << prefixes[copy] + QString::number(pathsEach - 1);
+    }
+
+    QSettings reader(settingsFile(config()), QSettings::IniFormat);
+    const RecentEntries stored = QtSettingsStore().section(app, recentSection);
+    const QStringList list = valuesOf(stored);
+    const QStringList twice = duplicatesIn(list);
+    FaultEditor next;
+    QVERIFY(next.start());
+    const QStringList nextRun = next.shownRecentFiles();
+    const bool fromTheCopies = std::all_of(list.begin(), list.end(), [&prefixes](const QString &value) {
+        return std::any_of(prefixes.begin(), prefixes.end(), [&value](const QString &prefix) { return value.startsWith(prefix); });
+    });
+    FaultReport::line(QStringLiteral("Settings written by running copies"), QString::fromUtf8(QTest::currentDataTag()),
+                      {malformation(stored).isEmpty() ? QStringLiteral("list well-formed (%1 keys)").arg(stored.size())
+                                                      : QStringLiteral("list MALFORMED: ") + malformation(stored),
+                       QStringLiteral("final list ") + listText(list),
+                       twice.isEmpty() ? QStringLiteral("no path twice in it") : QStringLiteral("listed twice: ") + twice.join(u' '),
+                       lastNoted.contains(list.value(0)) ? QStringLiteral("first entry is a copy's last path")
+                                                         : QStringLiteral("first entry is not a copy's last path"),
+                       perCopy.join(QStringLiteral("; ")), QStringLiteral("next run shows ") + listText(nextRun)});
+
+    for (int copy = 0; copy < copies; ++copy) {
+        QVERIFY2(runs[copy].endedNormally, runs[copy].errors.constData());
+        QCOMPARE(summaries[copy].size(), 6);
+        QCOMPARE(summaries[copy][0].toInt(), pathsEach);
+        // Each time a copy read the list back it was well-formed and its menu had at most four files.
+        QCOMPARE(summaries[copy][3].toInt(), 0);
+        QVERIFY(summaries[copy][4].toInt() <= RecentFiles::MaxEntries);
+    }
+    QCOMPARE(reader.status(), QSettings::NoError);
+    QVERIFY2(malformation(stored).isEmpty(), qPrintable(malformation(stored)));
+    QCOMPARE(stored.size(), RecentFiles::MaxEntries);
+    QVERIFY(fromTheCopies);
+    QCOMPARE(nextRun, list);
+}
+
+void RunningCopiesTest::fileOpenedInTwoCopies_data()
+{
+    QTest::addColumn<QStringList>("listed");  // the list both copies show as they start
+    QTest::addColumn<QString>("openedInFirst");
+    QTest::addColumn<QString>("openedInSecond");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("knownFault");
+
+    QTest::newRow("a file the other copy listed since this one started")
+        << QStringList {"x.htm"} << "p.htm" << "p.htm" << QStringList {"p.htm", "x.htm"}
+        << "RecentFiles::IsRecentFile looks only at this copy's menu, which predates the other copy's entry, "
+           "so PushRecentFile lists the path a second time";
+    QTest::newRow("a file both copies showed as they started")
+        << QStringList {"p.htm", "x.htm"} << "y.htm" << "p.htm" << QStringList {"y.htm", "p.htm", "x.htm"} << "";
+    QTest::newRow("different files, one after the other")
+        << QStringList {"x.htm"} << "p.htm" << "q.htm" << QStringList {"q.htm", "p.htm", "x.htm"} << "";
+}
+
+// Two running copies, each with its own frame and menu, on the one settings file, taking turns.
+void RunningCopiesTest::fileOpenedInTwoCopies()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QString, openedInFirst);
+    QFETCH(QString, openedInSecond);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, knownFault);
+
+    const QString docs = m_dir->filePath(QStringLiteral("docs"));
+    QVERIFY(QDir().mkdir(docs));
+    const auto paths = [&docs](const QStringList &names) {
+        QStringList list;
+        for (const QString &name : names)
+            list << docs + QLatin1Char('/') + name;
+        return list;
+    };
+    for (const QString &path : paths(listed + QStringList {openedInFirst, openedInSecond}))
+        QVERIFY(writeBytes(path, QByteArrayLiteral("<HTML>\r\n")));
+    QtSettingsStore store;
+    for (int number = 1; number <= listed.size(); ++number)
+        store.setValue(app, recentSection, RecentFiles::key(number), paths(listed)[number - 1]);
+
+    FaultEditor first;
+    QVERIFY(first.start());
+    FaultEditor second;
+    QVERIFY(second.start());
+    first.open(paths({openedInFirst}).first());
+    second.open(paths({openedInSecond}).first());
+
+    const RecentEntries stored = store.section(app, recentSection);
+    const QStringList secondShows = second.shownRecentFiles();
+    const QStringList twice = duplicatesIn(valuesOf(stored));
+    FaultReport::line(QStringLiteral("Settings written by running copies"), QString::fromUtf8(QTest::currentDataTag()),
+                      {QStringLiteral("list %1, the first copy opened %2, then the second %3")
+                           .arg(listText(listed), openedInFirst, openedInSecond),
+                       QStringLiteral("file lists ") + FaultReport::shown(listText(valuesOf(stored)), docs),
+                       QStringLiteral("second copy's menu shows ") + FaultReport::shown(listText(secondShows), docs),
+                       twice.isEmpty() ? QStringLiteral("no path twice")
+                                       : QStringLiteral("LISTED TWICE: ") + FaultReport::shown(twice.join(u' '), docs)});
+
+    QVERIFY2(malformation(stored).isEmpty(), qPrintable(malformation(stored)));
+    QCOMPARE(first.fakes.messages.shown.size() + second.fakes.messages.shown.size(), 0);
+    if (!knownFault.isEmpty())
+        QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+    QCOMPARE(valuesOf(stored), paths(expected));
+    if (!knownFault.isEmpty())
+        QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+    QCOMPARE(secondShows, paths(expected));
+}
+
+QTEST_MAIN(RunningCopiesTest)
+#include "tst_copies.moc"

@@ -1,0 +1,221 @@
+// Saving when the disk, a quota or the permissions refuse the write: the message, the old file, the folder.
+#include "ChildFileSystem.h"
+#include "FaultEditor.h"
+#include "FaultReport.h"
+#include "app/Messages.h"
+#include "platform/TextArea.h"
+#include "ui/DocumentWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray oldBytes = QByteArray("<HTML>\r\n<Body>the old page</Body>\r\n</HTML>\r\n").repeated(110);
+
+QByteArray documentBytes()
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 40000; ++line)
+        bytes += "<P>new line " + QByteArray::number(line) + "</P>\r\n";
+    return bytes;
+}
+
+// A small tmpfs mounted for one case, and unmounted whatever the case did.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &where) : m_where(QFile::encodeName(where))
+    {
+        if (::geteuid() != 0) {
+            m_why = QStringLiteral("mounting a tmpfs needs root, and this test runs as uid %1").arg(::geteuid());
+            return;
+        }
+        if (::mount("tmpfs", m_where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
+            m_why = QStringLiteral("mount -t tmpfs -o size=64k failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted && ::umount2(m_where.constData(), 0) != 0)
+            ::umount2(m_where.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString whyNot() const { return m_why; }
+
+private:
+    QByteArray m_where;
+    QString m_why;
+    bool m_mounted = false;
+};
+
+// Writes a file until the disk is full, then gives back some blocks: less than a document needs.
+qint64 fillLeaving(const QString &path, qint64 leave)
+{
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return -1;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    const qint64 full = filler.size();
+    filler.resize(qMax<qint64>(0, full - leave));
+    return full;
+}
+
+void chmodPath(const QString &path, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+} // namespace
+
+class SavingFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void refusedSave_data();
+    void refusedSave();
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+};
+
+void SavingFaultsTest::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    // The unprivileged cases must reach their folder.
+    chmodPath(m_dir->path(), 0755);
+    useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
+}
+
+void SavingFaultsTest::cleanup()
+{
+    if (m_dir)
+        makeRemovable(m_dir->path());
+    m_dir.reset();
+}
+
+void SavingFaultsTest::refusedSave_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("knownFault");
+
+    QTest::newRow("full file system (64 KiB tmpfs)") << "tmpfs" << true << "No space left on device" << "";
+    QTest::newRow("file size limit (8 KiB, as a quota)") << "rlimit" << true << "File too large" << "";
+    QTest::newRow("read-only folder, new file (as nobody)") << "read-only folder" << false << "Permission denied" << "";
+    QTest::newRow("read-only file in a writable folder (as nobody)")
+        << "read-only file" << true << "Permission denied" << "";
+    QTest::newRow("folder that does not exist") << "missing folder" << false << "No such file or directory" << "";
+    QTest::newRow("a folder of that name")
+        << "folder" << false << "Is a directory"
+        << "LocalFileSystem::writeAll shows Qt's own \"Filename refers to a directory\": QSaveFile::open "
+           "refuses a directory without setting errno";
+}
+
+void SavingFaultsTest::refusedSave()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, oldFile);
+    QFETCH(QString, message);
+    QFETCH(QString, knownFault);
+
+    QString docs = m_dir->filePath(QStringLiteral("docs"));
+    std::unique_ptr<SmallDisk> disk;
+    std::unique_ptr<FileSystem> files;
+    if (setup == QLatin1StringView("tmpfs")) {
+        const QString mountPoint = m_dir->filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkdir(mountPoint));
+        disk = std::make_unique<SmallDisk>(mountPoint);
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("the full-disk case needs a small tmpfs: ") + disk->whyNot()));
+        docs = mountPoint + QStringLiteral("/docs");
+    } else if (setup == QLatin1StringView("rlimit")) {
+        files = std::make_unique<ChildFileSystem>(ChildFileSystem::Conditions {false, 8192});
+    } else if (setup.startsWith(QLatin1StringView("read-only"))) {
+        auto nobody = std::make_unique<ChildFileSystem>(ChildFileSystem::Conditions {true, -1});
+        QCOMPARE(nobody->inChild([] { return QByteArray::number(int(::getuid() != 0)); }).value_or("<failed>"), QByteArray("1"));
+        files = std::move(nobody);
+    }
+    if (setup != QLatin1StringView("missing folder"))
+        QVERIFY(QDir().mkpath(docs));
+    const QString target = docs + QStringLiteral("/page.htm");
+    if (oldFile)
+        QVERIFY(writeBytes(target, oldBytes));
+    if (setup == QLatin1StringView("tmpfs"))
+        QVERIFY(fillLeaving(QFileInfo(docs).path() + QStringLiteral("/filler"), 8192) > 0);
+    if (setup == QLatin1StringView("read-only folder"))
+        chmodPath(docs, 0555);
+    if (setup == QLatin1StringView("read-only file")) {
+        chmodPath(docs, 0777);
+        chmodPath(target, 0444);
+    }
+    if (setup == QLatin1StringView("folder"))
+        QVERIFY(QDir().mkdir(target));
+    const QStringList entriesBefore = folderEntries(docs);
+
+    FaultEditor editor(files.get());
+    QVERIFY(editor.start());
+    const QByteArray text = documentBytes();
+    editor.active()->textArea().setText(text);
+    const QString caption = editor.active()->caption();
+    editor.save(target);
+
+    QCOMPARE(editor.fakes.messages.shown.size(), 1);
+    const FakeMessageBox::Shown shown = editor.fakes.messages.shown.first();
+    QCOMPARE(shown.title, Messages::title);
+    QCOMPARE(shown.icon, MessageBox::Icon::Exclamation);
+    const QStringList entriesAfter = folderEntries(docs);
+    const bool oldKept = oldFile ? fileBytes(target) == oldBytes : !QFileInfo(target).isFile();
+    QStringList observed {FaultReport::messages(editor.fakes.messages, m_dir->path()),
+                          oldFile ? (oldKept ? QStringLiteral("old file unchanged") : QStringLiteral("old file CHANGED"))
+                                  : (oldKept ? QStringLiteral("no file written") : QStringLiteral("a file was written")),
+                          entriesAfter == entriesBefore ? QStringLiteral("no other file in the folder")
+                                                        : QStringLiteral("folder now holds: ") + entriesAfter.join(u' '),
+                          editor.active()->caption() == caption ? QStringLiteral("caption kept")
+                                                                : QStringLiteral("caption now ") + editor.active()->caption(),
+                          editor.active()->isModified() ? QStringLiteral("document still marked changed")
+                                                        : QStringLiteral("document marked saved"),
+                          editor.frame.isVisible(0) && editor.frame.caption(0) == target
+                              ? QStringLiteral("the name is listed in the recent files all the same")
+                              : QStringLiteral("the name is not listed in the recent files")};
+    FaultReport::line(QStringLiteral("Saving"), QString::fromUtf8(QTest::currentDataTag()), observed);
+
+    if (!knownFault.isEmpty())
+        QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+    QCOMPARE(shown.message, message);
+    QVERIFY(oldKept);
+    if (oldFile)
+        QCOMPARE(fileBytes(target), oldBytes);
+    // The temporary file of the atomic save is gone, and nothing else was left beside the old file.
+    QCOMPARE(entriesAfter, entriesBefore);
+    QCOMPARE(editor.active()->caption(), caption);
+    QVERIFY(editor.active()->isModified());
+    QCOMPARE(editor.active()->textArea().text(), text);
+    QCOMPARE(editor.fakes.pointer.busyDepth, 0);
+    if (setup == QLatin1StringView("folder"))
+        QCOMPARE(folderEntries(target), QStringList());
+}
+
+QTEST_MAIN(SavingFaultsTest)
+#include "tst_saving.moc"
