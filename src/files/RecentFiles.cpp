@@ -27,6 +27,8 @@ void RecentFiles::NoteRecentFile(const QString &path)
     // The list never holds an empty value; a name is always given, but the list does not rely on it.
     if (path.isEmpty())
         return;
+    // Another running copy of the program may have changed the list since the items were filled.
+    LoadRecentMenu();
     if (!IsRecentFile(path))
         PushRecentFile(path);
     LoadRecentMenu();

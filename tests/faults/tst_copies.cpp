@@ -137,9 +137,7 @@ void RunningCopiesTest::fileOpenedInTwoCopies_data()
     QTest::addColumn<QString>("knownFault");
 
     QTest::newRow("a file the other copy listed since this one started")
-        << QStringList {"x.htm"} << "p.htm" << "p.htm" << QStringList {"p.htm", "x.htm"}
-        << "RecentFiles::IsRecentFile looks only at this copy's menu, which predates the other copy's entry, "
-           "so PushRecentFile lists the path a second time";
+        << QStringList {"x.htm"} << "p.htm" << "p.htm" << QStringList {"p.htm", "x.htm"} << "";
     QTest::newRow("a file both copies showed as they started")
         << QStringList {"p.htm", "x.htm"} << "y.htm" << "p.htm" << QStringList {"y.htm", "p.htm", "x.htm"} << "";
     QTest::newRow("different files, one after the other")

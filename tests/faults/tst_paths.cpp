@@ -77,9 +77,7 @@ void AwkwardPathsTest::pathKeptExactly_data()
     QTest::newRow("Greek") << QStringLiteral("Ελληνική σελίδα.htm") << "";
     QTest::newRow("Cyrillic") << QStringLiteral("Страница на русском.htm") << "";
     QTest::newRow("255-byte name in UTF-8")
-        << longName
-        << "LocalFileSystem::writeAll: QSaveFile names its temporary file after the target plus 7 bytes, "
-           "past NAME_MAX (255), so a file whose name has 249 bytes or more cannot be saved over";
+        << longName << "";
 }
 
 void AwkwardPathsTest::pathKeptExactly()

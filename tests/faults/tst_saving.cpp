@@ -128,9 +128,7 @@ void SavingFaultsTest::refusedSave_data()
         << "read-only file" << true << "Permission denied" << "";
     QTest::newRow("folder that does not exist") << "missing folder" << false << "No such file or directory" << "";
     QTest::newRow("a folder of that name")
-        << "folder" << false << "Is a directory"
-        << "LocalFileSystem::writeAll shows Qt's own \"Filename refers to a directory\": QSaveFile::open "
-           "refuses a directory without setting errno";
+        << "folder" << false << "Is a directory" << "";
 }
 
 void SavingFaultsTest::refusedSave()
