@@ -27,7 +27,9 @@ void RecentFiles::NoteRecentFile(const QString &path)
     // The list never holds an empty value; a name is always given, but the list does not rely on it.
     if (path.isEmpty())
         return;
-    // Another running copy of the program may have changed the list since the items were filled.
+    // Another running copy of the program may have changed the list since the items were filled,
+    // and must not change it between this look and this push.
+    SettingsUpdate update(m_settings, application);
     LoadRecentMenu();
     if (!IsRecentFile(path))
         PushRecentFile(path);

@@ -120,7 +120,11 @@ void RunningCopiesTest::copiesWritingAtOnce()
         // Each time a copy read the list back it was well-formed and its menu had at most four files.
         QCOMPARE(summaries[copy][3].toInt(), 0);
         QVERIFY(summaries[copy][4].toInt() <= RecentFiles::MaxEntries);
+        // Each note is one update of the store: no copy ever showed a path twice or lost its own.
+        QCOMPARE(summaries[copy][1].toInt(), 0);
+        QCOMPARE(summaries[copy][2].toInt(), 0);
     }
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(u' ')));
     QCOMPARE(reader.status(), QSettings::NoError);
     QVERIFY2(malformation(stored).isEmpty(), qPrintable(malformation(stored)));
     QCOMPARE(stored.size(), RecentFiles::MaxEntries);

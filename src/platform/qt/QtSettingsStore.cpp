@@ -1,5 +1,7 @@
 #include "QtSettingsStore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -39,4 +41,26 @@ void QtSettingsStore::setValue(const QString &app, const QString &section, const
     QSettings settings(app, app);
     settings.beginGroup(section);
     settings.setValue(key, value);
+}
+
+void QtSettingsStore::beginUpdate(const QString &app)
+{
+    if (m_depth++ > 0)
+        return;
+    // A lock file of its own beside the store: the store's own lock is taken for each write.
+    const QString file = QSettings(app, app).fileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    m_lock = std::make_unique<QLockFile>(file + QStringLiteral(".update-lock"));
+    m_lock->setStaleLockTime(10000);
+    // Where the lock cannot be had (an unwritable folder, a copy that hangs) the update goes on
+    // without it, as it would without another copy.
+    if (!m_lock->tryLock(2000))
+        m_lock.reset();
+}
+
+void QtSettingsStore::endUpdate(const QString &)
+{
+    if (--m_depth > 0)
+        return;
+    m_lock.reset();
 }

@@ -2,6 +2,9 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QLockFile>
+#include <memory>
+
 // The per-user store in $XDG_CONFIG_HOME (default ~/.config), one file per application key.
 class QtSettingsStore : public SettingsStore
 {
@@ -10,4 +13,10 @@ public:
                   const QString &defaultValue) const override;
     QList<QPair<QString, QString>> section(const QString &app, const QString &section) const override;
     void setValue(const QString &app, const QString &section, const QString &key, const QString &value) override;
+    void beginUpdate(const QString &app) override;
+    void endUpdate(const QString &app) override;
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    int m_depth = 0;
 };
