@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large)
+targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files)
 if [ "$do_build" = 1 ]; then
   if [ -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DVELLORAN_BENCH=ON >/dev/null
@@ -131,6 +131,9 @@ if [ "$single" = 1 ]; then
   section "3c. A 20 MB document on one line"
   BENCH_TIMEOUT=600 run large_single.log "$bin/bench_large" --single-line --reps 1
 fi
+
+section "4. Opening and saving files through the program, against raw reads and writes (files in $work)"
+run files.log "$bin/bench_files" --reps 7 --folder "$work"
 
 section "Summary"
 awk -F'\t' '

@@ -19,6 +19,7 @@ public:
     void NewUntitledDocument();
 
     const DocumentTable &documents() const { return m_table; }
+    DocumentFiles &files() { return m_files; }
 
     void newDocument() override;
     void openDocument() override;

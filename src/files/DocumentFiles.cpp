@@ -100,7 +100,9 @@ bool DocumentFiles::WriteDocument(const QString &path, Document &fallback)
 {
     Document *active = m_platform.frame.activeDocument();
     Document &document = active ? *active : fallback;
-    const QByteArray bytes = document.textArea().text() + QByteArrayLiteral("\r\n");
+    // Appended in place: a large text is not copied a second time.
+    QByteArray bytes = document.textArea().text();
+    bytes.append("\r\n");
     QString error;
     {
         BusyPointer busy(m_platform.pointer);
