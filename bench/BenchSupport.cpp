@@ -10,6 +10,29 @@
 #include <algorithm>
 #include <cstdio>
 
+QByteArray Bench::makeDocument(qsizetype size, bool singleLine)
+{
+    static const char *const words[] = {"<p>", "</p>", "<b>", "</b>", "<a href=\"page.htm\">", "</a>", "the",
+                                        "editor", "keeps", "every", "byte", "&amp;", "line", "end", "as", "read",
+                                        "<i>", "</i>", "table", "<td>", "</td>", "of", "contents", "&nbsp;"};
+    constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
+    QByteArray text;
+    text.reserve(size + 128);
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    while (text.size() < size) {
+        const qsizetype lineStart = text.size();
+        const int target = 60 + int(next() % 41);
+        while (text.size() - lineStart < target) {
+            text.append(words[next() % wordCount]);
+            text.append(' ');
+        }
+        text.append(singleLine ? "  " : "\r\n");
+    }
+    text.truncate(size);
+    return text;
+}
+
 double Bench::median(QList<double> values)
 {
     if (values.isEmpty())

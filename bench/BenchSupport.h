@@ -14,6 +14,9 @@ using BenchProgram = DesktopEditor;
 
 namespace Bench {
 
+// HTML-like lines of 60 to 100 characters, CR LF ended; or the same words with no line end at all.
+QByteArray makeDocument(qsizetype size, bool singleLine);
+
 double median(QList<double> values);
 // VmRSS of this process, in KiB.
 qint64 residentKiB();

@@ -24,30 +24,6 @@
 
 namespace {
 
-// HTML-like lines of 60 to 100 characters, CR LF ended.
-QByteArray makeDocument(qsizetype size)
-{
-    static const char *const words[] = {"<p>", "</p>", "<b>", "</b>", "<a href=\"page.htm\">", "</a>", "the",
-                                        "editor", "keeps", "every", "byte", "&amp;", "line", "end", "as", "read",
-                                        "<i>", "</i>", "table", "<td>", "</td>", "of", "contents", "&nbsp;"};
-    constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
-    QByteArray text;
-    text.reserve(size + 128);
-    quint32 seed = 12345;
-    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    while (text.size() < size) {
-        const qsizetype lineStart = text.size();
-        const int target = 60 + int(next() % 41);
-        while (text.size() - lineStart < target) {
-            text.append(words[next() % wordCount]);
-            text.append(' ');
-        }
-        text.append("\r\n");
-    }
-    text.truncate(size);
-    return text;
-}
-
 double elapsedMs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -249,8 +225,8 @@ void FilesBench::run(const QString &folder)
     std::printf("files in %s (%s); %d runs each, median\n", qPrintable(folder), qPrintable(fileSystemName(folder)), m_reps);
     const QString smallPath = folder + QStringLiteral("/page.htm");
     const QString largePath = folder + QStringLiteral("/large.htm");
-    const QByteArray small = makeDocument(65000);
-    const QByteArray large = makeDocument(20 * 1024 * 1024);
+    const QByteArray small = Bench::makeDocument(65000, false);
+    const QByteArray large = Bench::makeDocument(20 * 1024 * 1024, false);
     if (!rawWrite(smallPath, small) || !rawWrite(largePath, large)) {
         std::printf("cannot write the files in %s\n", qPrintable(folder));
         return;

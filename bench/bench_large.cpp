@@ -22,30 +22,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// HTML-like lines of 60 to 100 characters, CR LF ended; or the same words with no line end at all.
-QByteArray makeDocument(qsizetype size, bool singleLine)
-{
-    static const char *const words[] = {"<p>", "</p>", "<b>", "</b>", "<a href=\"page.htm\">", "</a>", "the",
-                                        "editor", "keeps", "every", "byte", "&amp;", "line", "end", "as", "read",
-                                        "<i>", "</i>", "table", "<td>", "</td>", "of", "contents", "&nbsp;"};
-    constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
-    QByteArray text;
-    text.reserve(size + 128);
-    quint32 seed = 12345;
-    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    while (text.size() < size) {
-        const qsizetype lineStart = text.size();
-        const int target = 60 + int(next() % 41);
-        while (text.size() - lineStart < target) {
-            text.append(words[next() % wordCount]);
-            text.append(' ');
-        }
-        text.append(singleLine ? "  " : "\r\n");
-    }
-    text.truncate(size);
-    return text;
-}
-
 double elapsedMs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -318,7 +294,7 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     DocumentWindow *window = p.frame.activeDocumentWindow();
     ScintillaTextArea *area = window->textControl();
-    const QByteArray document = makeDocument(qsizetype(mib) * 1024 * 1024, singleLine);
+    const QByteArray document = Bench::makeDocument(qsizetype(mib) * 1024 * 1024, singleLine);
     std::printf("document %lld bytes, %s; text area %dx%d; accessibility %s; lines of %d px\n",
                 static_cast<long long>(document.size()), singleLine ? "one line" : "CR LF lines", area->width(),
                 area->height(), QAccessible::isActive() ? "active" : "inactive",
