@@ -162,6 +162,14 @@ class Child:
             return ""
 
 
+class RunningProgram:
+    """One running copy of the program: its process and its frame's X window."""
+
+    def __init__(self, child, window):
+        self.child = child
+        self.window = window
+
+
 _atspi_in_use = False
 _sessions_started = 0
 
@@ -364,16 +372,38 @@ class Session:
             return "AT_SPI_BUS" in self.run(["xprop", "-root", "AT_SPI_BUS"], check=False).stdout
         wait_until(ready, "the accessibility bus (org.a11y.Bus)")
 
-    def start_program(self, args=None, timeout=DEFAULT_TIMEOUT):
-        """Starts the program (again, e.g. after it ended, with the same HOME) and waits for its window."""
+    def start_program(self, args=None, timeout=DEFAULT_TIMEOUT, env=None, name="velloran"):
+        """Starts the program (again, e.g. after it ended, with the same HOME) and waits for its window.
+
+        env adds variables for this start only (another CUPS_SERVER, …)."""
         argv = [self.program_path] + (self.program_args if args is None else list(args))
-        self.program = self._spawn("velloran", argv, cwd=self.home)
-        self.window = self.wait_for_window(f"^{re.escape(FRAME_TITLE)}", timeout=timeout)
+        self.program = self._spawn(name, argv, cwd=self.home, env=dict(self.env, **(env or {})))
         self._application = None
+        self.window = self.wait_for_window(f"^{re.escape(FRAME_TITLE)}", timeout=timeout)
         return self.program
 
-    def _spawn(self, name, argv, cwd=None):
-        child = Child(name, argv, self.env, os.path.join(self.logs, f"{name}.log"), cwd=cwd)
+    def start_another_program(self, args=None, timeout=DEFAULT_TIMEOUT, env=None):
+        """Starts one more copy of the program beside the one the session drives (same display, HOME and
+        settings) and returns it for use_program(); the session goes on driving the earlier copy."""
+        earlier = self.current_program()
+        try:
+            self.start_program(args, timeout, env, name=f"velloran-{len(self._children)}")
+            return self.current_program()
+        finally:
+            self.use_program(earlier)
+
+    def current_program(self):
+        """The copy of the program that keys, windows and AT-SPI look-ups go to, for use_program()."""
+        return RunningProgram(self.program, self.window)
+
+    def use_program(self, running):
+        """Points keys, windows and AT-SPI look-ups at another running copy of the program."""
+        if running.child is not self.program:
+            self._application = None
+        self.program, self.window = running.child, running.window
+
+    def _spawn(self, name, argv, cwd=None, env=None):
+        child = Child(name, argv, env or self.env, os.path.join(self.logs, f"{name}.log"), cwd=cwd)
         self._children.append(child)
         return child
 
@@ -524,6 +554,41 @@ class Session:
         """Waits for the program to end on its own and returns its exit code."""
         return self.program.wait(timeout, "velloran to end")
 
+    def kill_program(self, sig=signal.SIGKILL, timeout=DEFAULT_TIMEOUT):
+        """Sends the program a signal (SIGKILL leaves it no chance to clean up), reaps it and returns its
+        exit code (the signal's number, negated, when the signal ended it)."""
+        with contextlib.suppress(ProcessLookupError):
+            self.program.process.send_signal(sig)
+        code = self.program.wait(timeout, f"velloran to end on signal {sig}")
+        self.program.stop()
+        return code
+
+    # --- the frame's own menu (no document open) ---
+
+    def close_documents(self):
+        """Closes every document window with Ctrl+F4 (each unchanged, so nothing asks) and waits until
+        the frame's own menus are on the bar."""
+        pyatspi = _atspi()
+        for _ in range(len(self.text_areas())):
+            count = len(self.text_areas())
+            self.key("ctrl+F4")
+            wait_until(lambda: len(self.text_areas()) < count, "a document window to close")
+        bar = self.find(lambda a: a.getRole() == pyatspi.ROLE_MENU_BAR, "the menu bar")
+        self.menu_item("Options", root=bar)
+
+    def frame_file_menu(self):
+        """Opens the frame's own File menu (no document open) and returns it."""
+        return self.open_menu("File", "alt+f")
+
+    def recent_menu_items(self):
+        """The recent files the frame's File menu shows (the items after its separator); the menu is
+        closed again."""
+        menu = self.frame_file_menu()
+        shown = visible_items(menu)
+        self.key("Escape")
+        wait_until(lambda: not menu.getState().contains(_atspi().STATE_SHOWING), "the File menu to close")
+        return shown[shown.index("-") + 1:] if "-" in shown else []
+
     # --- AT-SPI ---
 
     def application(self, timeout=DEFAULT_TIMEOUT):
@@ -593,8 +658,8 @@ class Session:
     def text_areas(self, name="Text1"):
         """Every document's text area, in the order of the document windows."""
         pyatspi = _atspi()
-        return pyatspi.findAllDescendants(self.application(), _safe(lambda a: a.name == name and a.getRole()
-                                                                    in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR)))
+        return find_all(self.application(), lambda a: a.name == name and a.getRole()
+                        in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR))
 
     def active_text_area(self, name="Text1", timeout=DEFAULT_TIMEOUT):
         """The text area of the active document window: the one with the keyboard focus."""
@@ -687,6 +752,19 @@ def _safe(predicate):
         except Exception:
             return False
     return wrapped
+
+
+def find_all(root, predicate, attempts=5):
+    """Every descendant of root that predicate accepts. pyatspi's walk trips over a child that vanishes
+    under it (a dialog closing), so the walk is made again."""
+    pyatspi = _atspi()
+    for attempt in range(attempts):
+        try:
+            return pyatspi.findAllDescendants(root, _safe(predicate))
+        except TypeError:
+            if attempt == attempts - 1:
+                raise
+            time.sleep(POLL_INTERVAL)
 
 
 def describe(accessible):
@@ -807,6 +885,119 @@ def wait_for_text(accessible, predicate, what, timeout=DEFAULT_TIMEOUT):
     except HarnessError as error:
         raise HarnessError(f"{error}; the text is {last[0]!r}") from None
     return last[0]
+
+
+def fault_case(kind, case, outcome):
+    """Prints one line of the table of fault cases: what was done to the program and what it did."""
+    fields = [" ".join(str(field).split()) for field in (kind, case, outcome)]
+    print("\t".join(["FAULT-CASE", *fields]), flush=True)
+
+
+def read_bytes(path):
+    """The file's bytes, or None while it is not there."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class PrivateCups:
+    """A cupsd of the test's own on a unix socket in a temp folder, with the given PDF queues (the first is
+    the default; none at all is a machine without printers). A queue's PDF is in output(queue)."""
+
+    PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
+
+    def __init__(self, logs, queues=()):
+        self.logs = logs
+        self.queues = list(queues)
+        self.daemon = None
+        self.root = None
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="velloran-e2e-cups-")
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        # cupsd runs its filters as an unprivileged user, who must reach the queues' output folder.
+        os.chmod(self.root, 0o755)
+        for folder in ("etc/ppd", "spool/tmp", "cache", "state", "out"):
+            os.makedirs(os.path.join(self.root, folder))
+        os.chmod(os.path.join(self.root, "out"), 0o777)
+        shutil.rmtree(self.logs, ignore_errors=True)
+        os.makedirs(self.logs)
+        self.socket = os.path.join(self.root, "cups.sock")
+        self.env = dict(os.environ, CUPS_SERVER=self.socket)
+        conf = os.path.join(self.root, "cupsd.conf")
+        files_conf = os.path.join(self.root, "cups-files.conf")
+        with open(conf, "w") as f:
+            # Only this socket, no browsing, and every operation open to the test's own user.
+            f.write("\n".join([
+                f"Listen {self.socket}", "LogLevel info", "Browsing No", "WebInterface No", "DefaultAuthType None",
+                "DefaultPolicy open", "<Policy open>", "JobPrivateAccess all", "JobPrivateValues none",
+                "SubscriptionPrivateAccess all", "SubscriptionPrivateValues none",
+                "<Limit All>", "Order deny,allow", "Allow all", "</Limit>", "</Policy>",
+                "<Location />", "Order deny,allow", "Allow all", "</Location>", ""]))
+        with open(files_conf, "w") as f:
+            # Every file cupsd writes stays in the folder; FileDevice allows the file:// queues the test reads.
+            f.write("\n".join([
+                "FileDevice Yes", f"ServerRoot {self.root}/etc", f"ServerKeychain {self.root}/etc/ssl",
+                f"RequestRoot {self.root}/spool", f"TempDir {self.root}/spool/tmp", f"CacheDir {self.root}/cache",
+                f"StateDir {self.root}/state", f"Printcap {self.root}/printcap", f"AccessLog {self.logs}/access_log",
+                f"ErrorLog {self.logs}/error_log", f"PageLog {self.logs}/page_log", "SystemGroup root", ""]))
+        self.daemon = Child("cupsd", ["cupsd", "-f", "-c", conf, "-s", files_conf], self.env,
+                            os.path.join(self.logs, "cupsd.log"))
+
+        def ready():
+            if not self.daemon.running():
+                raise HarnessError("cupsd ended at start:\n" + self.daemon.log_text())
+            return os.path.exists(self.socket) and "is running" in self.lp("lpstat", "-r", check=False).stdout
+        wait_until(ready, "the private cupsd to answer on its socket")
+        for index, queue in enumerate(self.queues):
+            self.add_queue(queue, default=index == 0)
+
+    def add_queue(self, queue, default=True):
+        """Adds a PDF queue that accepts jobs and prints them to output(queue)."""
+        self.lp("lpadmin", "-p", queue, "-E", "-v", f"file://{self.output(queue)}", "-m", self.PPD)
+        if default:
+            self.lp("lpadmin", "-d", queue)
+
+    def output(self, queue):
+        return os.path.join(self.root, "out", f"{queue}.pdf")
+
+    def lp(self, *argv, check=True):
+        """Runs a CUPS tool against this cupsd."""
+        try:
+            result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                    timeout=30)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"timed out running {' '.join(argv)}") from None
+        if check and result.returncode != 0:
+            raise HarnessError(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+        return result
+
+    def jobs(self, queue, which):
+        """The ids of a queue's jobs: which is "completed" or "not-completed"."""
+        listing = self.lp("lpstat", "-W", which, "-o", queue).stdout
+        return re.findall(rf"^({re.escape(queue)}-\d+)\s", listing, re.MULTILINE)
+
+    def __exit__(self, kind, value, tb):
+        if self.daemon is not None:
+            self.daemon.stop()
+            self.daemon = None
+        if self.root:
+            shutil.rmtree(self.root, ignore_errors=True)
+        return False
 
 
 def run_test(main):

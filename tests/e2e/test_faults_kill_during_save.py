@@ -1,0 +1,202 @@
+"""The program killed outright (SIGKILL) while it saves a 20 MB document over the file it came from, at
+moments spread over the whole save: the file on disk is afterwards always either the old content or the
+new one, whole, never a mixture or a piece; temporary files left beside it are counted."""
+
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+
+SIZE = 20_000_000
+ROUNDS = 25
+SPREAD_ROUNDS = 13
+LINE = b"<P>line %07d of the page that is saved while the program is killed</P>\r\n"
+
+
+def old_content():
+    # Numbered lines, so that a piece of the file in the wrong place would not look like the right one.
+    lines = []
+    total = 0
+    number = 0
+    while total < SIZE:
+        line = LINE % number
+        lines.append(line)
+        total += len(line)
+        number += 1
+    return b"".join(lines)[:SIZE]
+
+
+def remember_only(s, path):
+    """Nimbrel.conf lists only path, so that the frame's first recent item reopens it (no size limit)."""
+    folder = os.path.join(s.config_home, "Nimbrel")
+    os.makedirs(folder, exist_ok=True)
+    harness.write_bytes(os.path.join(folder, "Nimbrel.conf"), f"[Recent%20Files]\nRecentFile1={path}\n".encode())
+
+
+def reopen_large_file(s, path):
+    """Starts the program, closes the start-up document and reopens path from the frame's File menu."""
+    s.start_program()
+    s.text_area()
+    s.close_documents()
+    menu = s.frame_file_menu()
+    s.click(s.menu_item(path, root=menu))
+    # The title bar, not AT-SPI: while QScintilla wraps 20 MB in the background each AT-SPI call waits
+    # its turn. Keys pressed from here on reach the program after the whole file is in.
+    harness.wait_for_equal(s.window_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
+                           "the frame's title after the reopen", timeout=30)
+
+
+def show_save_dialog(s, path, check=False):
+    """Ctrl+S shows the Save dialog, which is made the active window; check: it proposes the document's
+    own file, seen through AT-SPI."""
+    s.key("ctrl+s")
+    window = s.dialog_window("Save As")
+    if check:
+        pyatspi = harness.atspi()
+        dialog = s.dialog("Save As")
+        look_in = s.find(lambda a: a.getRoleName() == "combo box", "the Save dialog's folder box", root=dialog)
+        harness.expect_equal(look_in.name, os.path.dirname(path), "the Save dialog's folder")
+        box = s.file_name_box(dialog)
+        harness.wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the name box to have the focus")
+        harness.expect_equal(harness.text(box), os.path.basename(path), "the Save dialog's proposed name")
+        s.screenshot("faults_kill_during_save-save-dialog.png")
+    s.activate(window)
+
+
+def press_return(s):
+    """Presses Return in the active window (the Save dialog) and returns the moment the key was sent."""
+    s.run(["xdotool", "key", "--clearmodifiers", "Return"])
+    return time.monotonic()
+
+
+def replaced(path, old_inode):
+    """True once the file at path is another file than the one that had old_inode (the save renames)."""
+    try:
+        return os.stat(path).st_ino != old_inode
+    except FileNotFoundError:
+        return False
+
+
+def measure_save(s, path, new):
+    """One save that is left to finish: seconds from Return until the file is replaced, and the span of
+    that (start, end) in which the new content was being written to the temporary file."""
+    reopen_large_file(s, path)
+    show_save_dialog(s, path, check=True)
+    old_inode = os.stat(path).st_ino
+    folder = os.path.dirname(path)
+    sent = press_return(s)
+    first_write = [None]
+
+    def done():
+        if first_write[0] is None and writing(s.program.pid, folder):
+            first_write[0] = time.monotonic() - sent
+        return replaced(path, old_inode)
+    harness.wait_until(done, "the save to replace the file", timeout=60, interval=0.001)
+    took = time.monotonic() - sent
+    harness.expect_equal(harness.read_bytes(path) == new, True, "the saved file is the document plus CR LF")
+    s.key("ctrl+e")
+    harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after the save and Ctrl+E")
+    return took, (first_write[0] if first_write[0] is not None else 0.0, took)
+
+
+def kill_moments(took, writing_span):
+    """About half the kills evenly from the Return to twice a whole save, the others evenly over the span
+    in which the temporary file was being written (where a save that is not atomic would tear the file)."""
+    spread = [i * 2 * took / (SPREAD_ROUNDS - 1) for i in range(SPREAD_ROUNDS)]
+    start, end = writing_span
+    inside = [start + (i + 0.5) * (end - start) / (ROUNDS - SPREAD_ROUNDS) for i in range(ROUNDS - SPREAD_ROUNDS)]
+    return sorted(spread + inside)
+
+
+def leftovers(path):
+    """Files beside path in its folder, which holds nothing else: what a save left behind (QSaveFile names
+    its temporary file "<name>.XXXXXX")."""
+    folder, name = os.path.split(path)
+    return sorted(entry for entry in os.listdir(folder) if entry != name)
+
+
+def writing(pid, folder):
+    """True while the process holds a file open in folder that has no name yet or is not the document:
+    QSaveFile's temporary file, so a kill now falls in the middle of writing."""
+    fds = f"/proc/{pid}/fd"
+    for fd in os.listdir(fds):
+        try:
+            target = os.readlink(os.path.join(fds, fd))
+        except OSError:
+            continue
+        if target.startswith(folder + "/") and (target.endswith(" (deleted)") or "/#" in target):
+            return True
+    return False
+
+
+def describe_difference(data, old, new):
+    closest = new if len(data) >= len(new) else old
+    first = next((i for i, (a, b) in enumerate(zip(data, closest)) if a != b), min(len(data), len(closest)))
+    return f"{len(data):,} bytes, differing from the {'new' if closest is new else 'old'} content at offset {first:,}"
+
+
+def killed_round(s, path, old, new, delay):
+    """Saves, kills the program delay seconds after Return; returns "old" or "new" and the leftovers."""
+    harness.write_bytes(path, old)
+    reopen_large_file(s, path)
+    show_save_dialog(s, path)
+    sent = press_return(s)
+    time.sleep(max(0.0, sent + delay - time.monotonic()))
+    mid_write = writing(s.program.pid, os.path.dirname(path))
+    code = s.kill_program()
+    harness.expect_equal(code, -signal.SIGKILL, "how velloran ended")
+    data = harness.read_bytes(path)
+    if data == old:
+        outcome = "old"
+    elif data == new:
+        outcome = "new"
+    else:
+        raise AssertionError(f"killed {delay * 1000:.1f} ms after Return, the file is neither the old nor the new "
+                             f"content: {'missing' if data is None else describe_difference(data, old, new)}")
+    left = leftovers(path)
+    for name in left:
+        os.remove(os.path.join(os.path.dirname(path), name))
+    return outcome, left, mid_write
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="velloran-e2e-files-")
+    try:
+        path = os.path.join(folder, "large page.htm")
+        old = old_content()
+        new = old + b"\r\n"
+        with harness.Session.from_command_line("faults_kill_during_save", start_program=False) as s:
+            remember_only(s, path)
+            harness.write_bytes(path, old)
+            took, writing_span = measure_save(s, path, new)
+            delays = kill_moments(took, writing_span)
+            print(f"a save of {SIZE:,} bytes took {took * 1000:.0f} ms, writing from {writing_span[0] * 1000:.0f} ms; "
+                  f"kills at 0..{delays[-1] * 1000:.0f} ms")
+            counts = {"old": 0, "new": 0}
+            left_total = 0
+            mid_writes = 0
+            for delay in delays:
+                remember_only(s, path)
+                outcome, left, mid_write = killed_round(s, path, old, new, delay)
+                counts[outcome] += 1
+                left_total += len(left)
+                mid_writes += mid_write
+                print(f"killed {delay * 1000:6.1f} ms after Return{' (writing)' if mid_write else ''}: "
+                      f"{outcome} content" + (f", left {', '.join(left)}" if left else ""))
+        harness.fault_case("Saving", f"killed with SIGKILL while saving 20 MB over the same file ({ROUNDS} times)",
+                           f"file always old or new, whole: {counts['old']} old, {counts['new']} new "
+                           f"({mid_writes} kill{'' if mid_writes == 1 else 's'} while the temporary file was being "
+                           f"written); "
+                           f"leftover temporary files: {left_total}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    harness.run_test(main)
