@@ -231,10 +231,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QString path = decode.text();
             if (path.isEmpty())
                 break;
+            // Noting reloads the menu from the store first (another copy may have changed it), so
+            // "listed" means listed in the store when it holds a first entry, else shown.
+            QStringList listed = menuBefore;
+            if (!before.value(RecentFiles::key(1)).isEmpty()) {
+                listed.clear();
+                for (int k = 1; k <= RecentFiles::MaxEntries; ++k) {
+                    if (!before.value(RecentFiles::key(k)).isEmpty())
+                        listed << before.value(RecentFiles::key(k));
+                }
+            }
             recent->NoteRecentFile(path);
             const QMap<QString, QString> after = store.snapshot();
             checkNothingDeleted(before, after);
-            if (menuBefore.contains(path))
+            if (listed.contains(path))
                 check(after == before && store.writes == writes, "a listed path keeps its place: nothing is written");
             else
                 checkPushed(before, after, path);
