@@ -14,89 +14,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 QUEUE = "VelloranPDF"
-PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
 # Enough lines for a second page, whose first line shows where a page's text starts; Latin-1 letters too.
 LINES = [f"Line {n:02d} of the printed page, <P>Grüße &amp; café</P>" for n in range(1, 91)]
 DOCUMENT = b"".join(line.encode("latin-1") + b"\r\n" for line in LINES)
 PAGE_RANGE_CHOICES = ("Print all", "Pages from", "Pages", "Current Page", "Selection")
-
-
-class PrivateCups:
-    """A cupsd of the test's own, on a unix socket in a temp folder, with one PDF queue as the default."""
-
-    def __init__(self, logs):
-        self.logs = logs
-
-    def __enter__(self):
-        self.root = tempfile.mkdtemp(prefix="velloran-e2e-cups-")
-        self.daemon = None
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def _start(self):
-        # cupsd runs its filters as an unprivileged user, who must reach the queue's output folder.
-        os.chmod(self.root, 0o755)
-        for folder in ("etc/ppd", "spool/tmp", "cache", "state", "out"):
-            os.makedirs(os.path.join(self.root, folder))
-        os.chmod(os.path.join(self.root, "out"), 0o777)
-        shutil.rmtree(self.logs, ignore_errors=True)
-        os.makedirs(self.logs)
-        self.socket = os.path.join(self.root, "cups.sock")
-        self.output = os.path.join(self.root, "out", "out.pdf")
-        self.env = dict(os.environ, CUPS_SERVER=self.socket)
-        conf = os.path.join(self.root, "cupsd.conf")
-        files_conf = os.path.join(self.root, "cups-files.conf")
-        with open(conf, "w") as f:
-            # Only this socket, no browsing, and every operation open to the test's own user.
-            f.write("\n".join([
-                f"Listen {self.socket}", "LogLevel info", "Browsing No", "WebInterface No", "DefaultAuthType None",
-                "DefaultPolicy open", "<Policy open>", "JobPrivateAccess all", "JobPrivateValues none",
-                "SubscriptionPrivateAccess all", "SubscriptionPrivateValues none",
-                "<Limit All>", "Order deny,allow", "Allow all", "</Limit>", "</Policy>",
-                "<Location />", "Order deny,allow", "Allow all", "</Location>", ""]))
-        with open(files_conf, "w") as f:
-            # Every file cupsd writes stays in the folder; FileDevice allows the file:// queue the test reads.
-            f.write("\n".join([
-                "FileDevice Yes", f"ServerRoot {self.root}/etc", f"ServerKeychain {self.root}/etc/ssl",
-                f"RequestRoot {self.root}/spool", f"TempDir {self.root}/spool/tmp", f"CacheDir {self.root}/cache",
-                f"StateDir {self.root}/state", f"Printcap {self.root}/printcap", f"AccessLog {self.logs}/access_log",
-                f"ErrorLog {self.logs}/error_log", f"PageLog {self.logs}/page_log", "SystemGroup root", ""]))
-        self.daemon = harness.Child("cupsd", ["cupsd", "-f", "-c", conf, "-s", files_conf], self.env,
-                                    os.path.join(self.logs, "cupsd.log"))
-
-        def ready():
-            if not self.daemon.running():
-                raise harness.HarnessError("cupsd ended at start:\n" + self.daemon.log_text())
-            return os.path.exists(self.socket) and "is running" in self.lp("lpstat", "-r", check=False).stdout
-        harness.wait_until(ready, "the private cupsd to answer on its socket")
-        self.lp("lpadmin", "-p", QUEUE, "-E", "-v", f"file://{self.output}", "-m", PPD)
-        self.lp("lpadmin", "-d", QUEUE)
-
-    def lp(self, *argv, check=True):
-        """Runs a CUPS tool against this cupsd."""
-        try:
-            result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                    timeout=30)
-        except subprocess.TimeoutExpired:
-            raise harness.HarnessError(f"timed out running {' '.join(argv)}") from None
-        if check and result.returncode != 0:
-            raise harness.HarnessError(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
-        return result
-
-    def jobs(self, which):
-        """The ids of the queue's jobs: which is "completed" or "not-completed"."""
-        listing = self.lp("lpstat", "-W", which, "-o", QUEUE).stdout
-        return re.findall(rf"^({QUEUE}-\d+)\s", listing, re.MULTILINE)
-
-    def __exit__(self, kind, value, tb):
-        if self.daemon is not None:
-            self.daemon.stop()
-        shutil.rmtree(self.root, ignore_errors=True)
-        return False
 
 
 def page_range_choices(s, dialog):
@@ -173,11 +94,11 @@ def print_document(s, cups, path):
     s.wait_for_dialog_to_close(dialog)
 
     # The file:// device writes the PDF as the job ends.
-    harness.wait_until(lambda: cups.jobs("completed") and not cups.jobs("not-completed"),
+    harness.wait_until(lambda: cups.jobs(QUEUE, "completed") and not cups.jobs(QUEUE, "not-completed"),
                        "the print job to complete", timeout=60)
-    harness.expect_equal(len(cups.jobs("completed")), 1, "the jobs printed (the cancelled dialog printed none)")
+    harness.expect_equal(len(cups.jobs(QUEUE, "completed")), 1, "the jobs printed (the cancelled dialog printed none)")
     kept = os.path.join(s.artifacts, "print-out.pdf")
-    shutil.copyfile(cups.output, kept)
+    shutil.copyfile(cups.output(QUEUE), kept)
     check_printout(kept)
 
 
@@ -188,7 +109,7 @@ def main():
         path = os.path.join(folder, "print me.htm")
         with open(path, "wb") as f:
             f.write(DOCUMENT)
-        with PrivateCups(os.path.join(session.artifacts, "print-cups-logs")) as cups:
+        with harness.PrivateCups(os.path.join(session.artifacts, "print-cups-logs"), queues=[QUEUE]) as cups:
             session.extra_env["CUPS_SERVER"] = cups.socket
             with session as s:
                 print_document(s, cups, path)
