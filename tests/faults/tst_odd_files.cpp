@@ -197,4 +197,4 @@ void SpecialFilesTest::openSpecialFile()
 }
 
 QTEST_MAIN(SpecialFilesTest)
-#include "tst_special.moc"
+#include "tst_odd_files.moc"

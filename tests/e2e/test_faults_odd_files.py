@@ -204,7 +204,7 @@ def main():
     folder = tempfile.mkdtemp(prefix=FOLDER_PREFIX)
     keep = []
     try:
-        with harness.Session.from_command_line("faults_special_files") as s:
+        with harness.Session.from_command_line("faults_odd_files") as s:
             first_area = s.text_area()
             for case, path, make, expected in cases(folder, keep):
                 if make:
@@ -212,7 +212,7 @@ def main():
                 check_case(s, first_area, case, path, expected)
             check_folder(s, first_area, folder)
             check_unreadable(s, first_area, folder)
-            s.screenshot("faults_special_files-end.png")
+            s.screenshot("faults_odd_files-end.png")
             # The start-up document took the typed keys: Ctrl+E asks, Discard ends the program.
             s.key("ctrl+e")
             question = s.message_box("Velloran")
