@@ -15,13 +15,14 @@ ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent)
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { emit modificationChanged(true); });
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { emit modificationChanged(false); });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
-                noteChange(position, type, text, length);
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                noteChange(position, type, length);
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-        if (updated & SC_UPDATE_SELECTION)
-            keepSelectionStream();
-        if ((updated & SC_UPDATE_SELECTION) && QAccessible::isActive()) {
+        if (!(updated & SC_UPDATE_SELECTION))
+            return;
+        keepSelectionStream();
+        if (QAccessible::isActive()) {
             QAccessibleTextCursorEvent event(this, int(caretOffset()));
             QAccessible::updateAccessibility(&event);
         }
@@ -64,7 +65,7 @@ void ScintillaTextArea::keepSelectionStream()
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
-void ScintillaTextArea::noteChange(int position, int type, const char *, int length)
+void ScintillaTextArea::noteChange(int position, int type, int length)
 {
     if (!QAccessible::isActive() || length <= 0)
         return;

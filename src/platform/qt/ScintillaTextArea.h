@@ -53,7 +53,7 @@ private:
     // The text-based setter stops at the first NUL; documents go through setText(QByteArray).
     using QsciScintilla::setText;
     void keepSelectionStream();
-    void noteChange(int position, int type, const char *text, int length);
+    void noteChange(int position, int type, int length);
     void takePendingInsert();
     void sendAccessibleChanges();
     void replaceSelectionBytes(const QByteArray &bytes);
