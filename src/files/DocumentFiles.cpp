@@ -49,10 +49,11 @@ bool DocumentFiles::LoadDocument(const QString &path)
         m_platform.messages.show(Messages::cannotOpen + path, MessageBox::Icon::None, Messages::title);
         return false;
     }
-    BusyPointer busy(m_platform.pointer);
+    // No hourglass over the message that no document slot is left.
     Document *document = m_creator.createDocumentWindow();
     if (!document)
         return false;
+    BusyPointer busy(m_platform.pointer);
     document->setCaption(path.toUpper());
     document->setFilePath(path);
     document->textArea().loadBytes(*read.bytes);
