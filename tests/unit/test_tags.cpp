@@ -46,10 +46,8 @@ class TestTagCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void wrapSelection_data();
-    void wrapSelection();
-    void insertTag_data();
-    void insertTag();
+    void tagCommand_data();
+    void tagCommand();
     void clearDocument_data();
     void clearDocument();
     void everyCommandEndsWithFocus_data();
@@ -60,7 +58,7 @@ private slots:
     void templatesHaveNoLineBreak();
 };
 
-void TestTagCommands::wrapSelection_data()
+void TestTagCommands::tagCommand_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("text");
@@ -92,35 +90,6 @@ void TestTagCommands::wrapSelection_data()
         << qsizetype(16) << QByteArray("<Ol><Li>one\r\n<Li>two</Ol>") << qsizetype(20);
     QTest::newRow("H1 in an empty document") << "H1" << QByteArray() << qsizetype(0) << qsizetype(0)
         << QByteArray("<H1></H1>") << qsizetype(4);
-}
-
-void TestTagCommands::wrapSelection()
-{
-    QFETCH(QString, key);
-    QFETCH(QByteArray, text);
-    QFETCH(qsizetype, start);
-    QFETCH(qsizetype, length);
-    QFETCH(QByteArray, expected);
-    QFETCH(qsizetype, caret);
-
-    FakeTextArea area;
-    prepare(area, text, start, length);
-    QVERIFY(press(area, key));
-    QCOMPARE(area.text(), expected);
-    QCOMPARE(area.selStart(), caret);
-    QCOMPARE(area.selLength(), qsizetype(0));
-    QVERIFY(area.hasFocus);
-}
-
-void TestTagCommands::insertTag_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<qsizetype>("start");
-    QTest::addColumn<qsizetype>("length");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<qsizetype>("caret");
-
     QTest::newRow("BR at the caret") << "BR" << QByteArray("onetwo") << qsizetype(3) << qsizetype(0)
         << QByteArray("one<Br>two") << qsizetype(7);
     QTest::newRow("BR replaces the selection") << "BR" << QByteArray("one\r\ntwo") << qsizetype(3) << qsizetype(2)
@@ -139,7 +108,7 @@ void TestTagCommands::insertTag_data()
         << formButton << formButton.size();
 }
 
-void TestTagCommands::insertTag()
+void TestTagCommands::tagCommand()
 {
     QFETCH(QString, key);
     QFETCH(QByteArray, text);
