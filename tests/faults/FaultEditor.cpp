@@ -13,34 +13,7 @@
 
 #include <sys/stat.h>
 
-FaultEditor::FaultEditor(FileSystem *files)
-    : ticker(keyLocks), printDialog(fakes.log), frame(ticker, printDialog),
-      program(Platform {frame, fakes.fileDialog, files ? *files : localFiles, fakes.messages, fakes.pointer,
-                        fakes.printer, fakes.process, frame, settings})
-{
-    frame.setEvents(program);
-}
-
-bool FaultEditor::start()
-{
-    program.startUp();
-    return QTest::qWaitForWindowActive(&frame) && active() != nullptr;
-}
-
-QList<DocumentWindow *> FaultEditor::documents() const
-{
-    QList<DocumentWindow *> list;
-    for (QMdiSubWindow *sub : frame.mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-        if (auto *document = qobject_cast<DocumentWindow *>(sub->widget()))
-            list << document;
-    }
-    return list;
-}
-
-DocumentWindow *FaultEditor::active() const
-{
-    return frame.activeDocumentWindow();
-}
+FaultEditor::FaultEditor(FileSystem *files) : fixture(std::nullopt, &settings, files ? files : &localFiles) {}
 
 QAction *FaultEditor::recentItem(int index) const
 {
@@ -86,12 +59,6 @@ void FaultEditor::save(const QString &path)
         if (QAction *item = window->findChild<QAction *>(QStringLiteral("mnuSave")))
             item->trigger();
     }
-}
-
-void FaultEditor::fileNew()
-{
-    if (QAction *item = frame.findChild<QAction *>(QStringLiteral("mnuFNew")))
-        item->trigger();
 }
 
 void useSettingsFolder(const QString &folder)

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "FakePlatform.h"
-#include "app/Program.h"
+#include "EditorFixture.h"
 #include "files/LocalFileSystem.h"
-#include "platform/KeyLockState.h"
 #include "platform/qt/QtSettingsStore.h"
-#include "ui/MainWindow.h"
-#include "ui/StatusTicker.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,13 +11,6 @@
 
 class DocumentWindow;
 class QAction;
-
-// Lock keys that cannot be read, as under the offscreen platform.
-class UnreadableKeyLocks : public KeyLockState
-{
-public:
-    std::optional<Locks> read() const override { return std::nullopt; }
-};
 
 // The editor as main() wires it, on real files: the real frame, document windows and text areas,
 // the real file layer (or a test's decorator of it) and the real settings store, with fakes only
@@ -32,10 +21,10 @@ public:
     explicit FaultEditor(FileSystem *files = nullptr);
 
     // Runs the program's start-up and waits until the frame is shown and a document is active.
-    bool start();
+    bool start() { return fixture.start(); }
 
-    QList<DocumentWindow *> documents() const;
-    DocumentWindow *active() const;
+    QList<DocumentWindow *> documents() const { return fixture.documents(); }
+    DocumentWindow *active() const { return fixture.active(); }
     // The frame's recent-file item with that index (0 to 4).
     QAction *recentItem(int index) const;
     QList<QAction *> visibleRecentItems() const;
@@ -47,16 +36,15 @@ public:
     // File > Save of the active window, the dialog answering path.
     void save(const QString &path);
     // File > New of the frame.
-    void fileNew();
+    void fileNew() { fixture.fileNew(); }
 
-    FakePlatform fakes;
-    UnreadableKeyLocks keyLocks;
-    StatusTicker ticker;
-    FakePrintDialog printDialog;
-    MainWindow frame;
     LocalFileSystem localFiles;
     QtSettingsStore settings;
-    Program program;
+    // The wiring of the window tests, with lock keys that cannot be read (as offscreen).
+    EditorFixture fixture;
+    FakePlatform &fakes = fixture.fakes;
+    MainWindow &frame = fixture.frame;
+    Program &program = fixture.program;
 };
 
 // Points the settings store of this process at a folder of the test's own: $folder/Nimbrel/Nimbrel.conf.

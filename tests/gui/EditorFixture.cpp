@@ -9,10 +9,10 @@
 #include <QMenuBar>
 #include <QTest>
 
-EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsStore *settings)
+EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsStore *settings, FileSystem *files)
     : keyLocks(locks), ticker(keyLocks), printDialog(fakes.log), frame(ticker, printDialog),
-      program(Platform {frame, fakes.fileDialog, fakes.files, fakes.messages, fakes.pointer, fakes.printer,
-                        fakes.process, frame, settings ? *settings : fakes.settings})
+      program(Platform {frame, fakes.fileDialog, files ? *files : fakes.files, fakes.messages, fakes.pointer,
+                        fakes.printer, fakes.process, frame, settings ? *settings : fakes.settings})
 {
     frame.setEvents(program);
 }

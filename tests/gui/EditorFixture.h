@@ -17,6 +17,7 @@ class DocumentWindow;
 class QAction;
 class QMdiSubWindow;
 class ScintillaTextArea;
+class FileSystem;
 class SettingsStore;
 
 // Caps Lock and Num Lock as a test sets them; nothing means they cannot be read.
@@ -37,7 +38,7 @@ class EditorFixture
 public:
     // The settings store is the fake one unless a test hands in another (the real one, say).
     explicit EditorFixture(std::optional<KeyLockState::Locks> locks = KeyLockState::Locks {},
-                           SettingsStore *settings = nullptr);
+                           SettingsStore *settings = nullptr, FileSystem *files = nullptr);
 
     // Runs the program's start-up and waits until the frame is shown and active.
     bool start();
