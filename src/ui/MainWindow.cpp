@@ -163,7 +163,11 @@ void MainWindow::updateTitle()
 {
     const DocumentWindow *active = activeDocumentWindow();
     const bool named = active && active->parentWidget()->isMaximized() && !active->caption().isEmpty();
-    setWindowTitle(named ? frameTitle + QStringLiteral(" - [") + active->caption() + QLatin1Char(']') : frameTitle);
+    const QString title = named ? frameTitle + QStringLiteral(" - [") + active->caption() + QLatin1Char(']') : frameTitle;
+    // Qt takes "[*]" in a title for its modified mark and shows "[*][*]" as "[*]": doubled, a caption
+    // such as /tmp/a[*]b.htm shows as it is. The whole title is escaped, since the closing bracket
+    // can complete a "[*" at the caption's end.
+    setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 QString MainWindow::caption(int index) const
