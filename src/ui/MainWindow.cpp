@@ -30,6 +30,7 @@ MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     setObjectName(QStringLiteral("frmMDI"));
     setWindowTitle(frameTitle);
     QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/app_64.png"), QSize(64, 64));
     icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/app_16.xpm"), QSize(16, 16));
     setWindowIcon(icon);
