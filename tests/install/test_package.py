@@ -1,7 +1,7 @@
 """The Debian package that CPack builds from this build: named velloran_<version>_<arch>.deb, the
 program's files and nothing else, run-time dependencies that are exactly the packages of the
-shared libraries the program links, no lintian error, and installable with apt (simulated: a real
-install would change the machine the tests run on)."""
+shared libraries the program links, no lintian error, and installable with apt on a fresh Debian
+(simulated), which pulls in libraries only, nothing for building or testing."""
 
 import os
 import re
@@ -14,7 +14,7 @@ import installed
 
 # Packages for building or testing only; none may be needed to run the program.
 NOT_AT_RUN_TIME = re.compile(r"-dev$|^(xvfb|xdotool|openbox|python3.*|cmake|g\+\+.*|clang.*|lintian|weston|"
-                             r"at-spi2-core|cups|imagemagick|desktop-file-utils|appstream)$")
+                             r"xauth|cups|imagemagick|desktop-file-utils|appstream)$")
 
 
 def build_package(build, folder):
@@ -97,9 +97,37 @@ def check_lintian(deb):
     print("lintian:", *(tags or ["(nothing)"]), sep="\n  ")
 
 
-def check_apt_installs(deb):
-    code, output = installed.run(["apt-get", "install", "--simulate", "--no-install-recommends", deb])
-    assert code == 0 and re.search(r"^Inst velloran ", output, re.MULTILINE), f"apt-get cannot install it:\n{output}"
+def fresh_system_status(folder):
+    """A dpkg status file of a fresh Debian: this machine's required and essential packages and what
+    they depend on, and nothing installed for building or testing."""
+    base = subprocess.run(["dpkg-query", "-W", "-f", "${Package}\t${Priority}\t${Essential}\n"],
+                          capture_output=True, text=True, check=True).stdout.splitlines()
+    required = [line.split("\t")[0] for line in base if line.split("\t")[1] == "required" or line.endswith("\tyes")]
+    closure = subprocess.run(["apt-cache", "depends", "--recurse", "--no-recommends", "--no-suggests",
+                              "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances", *required],
+                             capture_output=True, text=True).stdout
+    wanted = {line for line in closure.splitlines() if line and not line.startswith(" ")}
+    with open("/var/lib/dpkg/status", encoding="utf-8") as f:
+        entries = f.read().split("\n\n")
+    kept = [entry for entry in entries if re.search(r"^Package: (\S+)$", entry, re.MULTILINE)
+            and re.search(r"^Package: (\S+)$", entry, re.MULTILINE).group(1) in wanted]
+    path = os.path.join(folder, "fresh-status")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n\n".join(kept) + "\n")
+    return path
+
+
+def check_fresh_install(deb, folder):
+    # Simulated: a real install would change the machine the tests run on.
+    code, output = installed.run(["apt-get", "-o", f"Dir::State::status={fresh_system_status(folder)}",
+                                  "install", "--simulate", deb])
+    assert code == 0 and re.search(r"^Inst velloran ", output, re.MULTILINE), \
+        f"apt-get cannot install it on a fresh system:\n{output}"
+    pulled = re.findall(r"^Inst (\S+)", output, re.MULTILINE)
+    unneeded = [name for name in pulled if NOT_AT_RUN_TIME.search(name)]
+    assert not unneeded, f"installing it on a fresh system pulls in packages for building or testing: {unneeded}"
+    for library in ("libqt6widgets6", "libqscintilla2-qt6-15"):
+        assert library in pulled, f"installing it on a fresh system does not pull in {library}"
 
 
 def main():
@@ -113,7 +141,7 @@ def main():
         check_contents(deb)
         check_dependencies(deb, folder)
         check_lintian(deb)
-        check_apt_installs(deb)
+        check_fresh_install(deb, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print("package checked")
