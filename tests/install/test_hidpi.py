@@ -72,7 +72,7 @@ def main():
                     s.run(["xrdb", "-nocpp", "-merge", resources])
                 s.start_program(env=env)
                 area = s.text_area()
-                harness.expect_equal(s.pointer(), (300, 300), f"the mouse pointer after start at {name}")
+                harness.wait_for_equal(s.pointer, (300, 300), f"the mouse pointer after start at {name}")
                 shot = s.screenshot(f"hidpi-{name}.png" if name in KEPT else os.path.join(work, f"{name}.png"))
                 if picture and not shows_exactly(shot, picture):
                     raise AssertionError(f"at {name} the Open button does not show {picture} pixel for pixel")

@@ -102,9 +102,10 @@ def main():
             window = desktop.x_window(chosen_by_us)
             wm_class = re.findall(r'"([^"]*)"', desktop.x("xprop", "-id", window, "WM_CLASS"))
             harness.expect_equal(wm_class, ["velloran", "Velloran"], "WM_CLASS on XWayland")
-            location = desktop.x("xdotool", "getmouselocation", "--shell")
-            harness.expect_equal(re.findall(r"^[XY]=(\d+)$", location, re.MULTILINE), ["300", "300"],
-                                 "the X pointer after start")
+            # The frame maps before the document start runs.
+            harness.wait_for_equal(lambda: re.findall(r"^[XY]=(\d+)$", desktop.x("xdotool", "getmouselocation",
+                                                                                 "--shell"), re.MULTILINE),
+                                   ["300", "300"], "the X pointer after start")
             chosen_by_user = desktop.start(program, "native-wayland", QT_QPA_PLATFORM="wayland")
             harness.wait_until(lambda: WAYLAND_MARK in chosen_by_user.log_text() or not chosen_by_user.running(),
                                "the program on Wayland to try placing the pointer")
