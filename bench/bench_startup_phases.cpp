@@ -3,7 +3,9 @@
 // pieces of the frame and a document window, each timed alone.
 
 #include "app/Program.h"
+#include "files/DialogFolders.h"
 #include "files/LocalFileSystem.h"
+#include "files/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
@@ -100,7 +102,9 @@ int program(int argc, char *argv[])
     MainWindow frame(ticker, printDialog);
     dialogParent = &frame;
     marks.mark("MainWindow");
-    QtFileDialog fileDialog(dialogParent);
+    LocalFolders folders;
+    DialogFolders dialogFolders(folders);
+    QtFileDialog fileDialog(frame, dialogFolders);
     LocalFileSystem files;
     QtMessageBox messages(dialogParent);
     QtMousePointer pointer;
@@ -167,7 +171,9 @@ int parts(int argc, char *argv[])
         QsciScintilla plain;
         marks.mark("plain QsciScintilla");
     }
-    QtFileDialog fileDialog(parent);
+    LocalFolders folders;
+    DialogFolders dialogFolders(folders);
+    QtFileDialog fileDialog(frame, dialogFolders);
     LocalFileSystem files;
     QtMessageBox messages(parent);
     QtMousePointer pointer;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/Program.h"
+#include "files/DialogFolders.h"
 #include "files/LocalFileSystem.h"
+#include "files/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
@@ -25,7 +27,9 @@ struct DesktopEditor
     QWidget *dialogParent = nullptr;
     QtPrintDialog printDialog {printer, dialogParent};
     MainWindow frame {ticker, printDialog};
-    QtFileDialog fileDialog {dialogParent};
+    LocalFolders folders;
+    DialogFolders dialogFolders {folders};
+    QtFileDialog fileDialog {frame, dialogFolders};
     LocalFileSystem files;
     QtMessageBox messages {dialogParent};
     QtMousePointer pointer;

@@ -30,6 +30,7 @@ MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     setObjectName(QStringLiteral("frmMDI"));
     setWindowTitle(frameTitle);
     QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/app_64.png"), QSize(64, 64));
     icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/app_16.xpm"), QSize(16, 16));
     setWindowIcon(icon);
@@ -163,7 +164,11 @@ void MainWindow::updateTitle()
 {
     const DocumentWindow *active = activeDocumentWindow();
     const bool named = active && active->parentWidget()->isMaximized() && !active->caption().isEmpty();
-    setWindowTitle(named ? frameTitle + QStringLiteral(" - [") + active->caption() + QLatin1Char(']') : frameTitle);
+    const QString title = named ? frameTitle + QStringLiteral(" - [") + active->caption() + QLatin1Char(']') : frameTitle;
+    // Qt takes "[*]" in a title for its modified mark and shows "[*][*]" as "[*]": doubled, a caption
+    // such as /tmp/a[*]b.htm shows as it is. The whole title is escaped, since the closing bracket
+    // can complete a "[*" at the caption's end.
+    setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 QString MainWindow::caption(int index) const

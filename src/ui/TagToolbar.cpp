@@ -29,6 +29,8 @@ QIcon picture(ToolbarButton::Picture picture)
         break;
     }
     QIcon icon;
+    // Drawn again at 64 px for screens of twice the pixel density, where Qt asks for it.
+    icon.addFile(QStringLiteral(":/icons/%1_64.png").arg(QLatin1StringView(name)), QSize(64, 64));
     icon.addFile(QStringLiteral(":/icons/%1_32.xpm").arg(QLatin1StringView(name)), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/%1_16.xpm").arg(QLatin1StringView(name)), QSize(16, 16));
     return icon;

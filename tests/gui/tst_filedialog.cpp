@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "files/DialogFolders.h"
+#include "files/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDialogButtonBox>
@@ -88,6 +90,17 @@ void answer(QFileDialog *dialog, const Answer &given, Seen &seen)
         dialog->reject();
 }
 
+// The real disk, with a home folder of the test's own.
+class FoldersWithHome : public LocalFolders
+{
+public:
+    explicit FoldersWithHome(QString home) : m_home(std::move(home)) {}
+    QString home() const override { return m_home; }
+
+private:
+    QString m_home;
+};
+
 } // namespace
 
 // The frame's Open and Save dialogs: Qt's own file dialog, driven as a person would.
@@ -119,6 +132,8 @@ private:
     QString m_workingFolder;
     std::unique_ptr<QWidget> m_parentWindow;
     QWidget *m_parent = nullptr;
+    std::unique_ptr<FoldersWithHome> m_disk;
+    std::unique_ptr<DialogFolders> m_folders;
     std::unique_ptr<QtFileDialog> m_dialog;
 };
 
@@ -128,18 +143,24 @@ void FileDialogTest::init()
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir().mkpath(path(QStringLiteral("work"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("other"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
+    // The working folder is the program's own, as once it is installed; "work" is the user's home.
     m_workingFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(path(QStringLiteral("work"))));
+    QVERIFY(QDir::setCurrent(path(QStringLiteral("bin"))));
     m_parentWindow = std::make_unique<QWidget>();
     m_parentWindow->show();
     m_parent = m_parentWindow.get();
+    m_disk = std::make_unique<FoldersWithHome>(path(QStringLiteral("work")));
+    m_folders = std::make_unique<DialogFolders>(*m_disk);
     // One dialog object for the whole run, as the program has.
-    m_dialog = std::make_unique<QtFileDialog>(m_parent);
+    m_dialog = std::make_unique<QtFileDialog>(*m_parent, *m_folders);
 }
 
 void FileDialogTest::cleanup()
 {
     m_dialog.reset();
+    m_folders.reset();
+    m_disk.reset();
     m_parentWindow.reset();
     QDir::setCurrent(m_workingFolder);
     m_folder.reset();

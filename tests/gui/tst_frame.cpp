@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 // The frame: its title, the menu bar it shows for the active window, and which shortcuts work.
@@ -26,6 +27,8 @@ private slots:
 
     void namesTheWindowsAndControls();
     void titleFollowsTheActiveDocument();
+    void titleShowsTheCaptionAsItIs_data();
+    void titleShowsTheCaptionAsItIs();
     void documentMenus();
     void frameMenusWhenNoDocumentIsOpen_data();
     void frameMenusWhenNoDocumentIsOpen();
@@ -145,6 +148,24 @@ void FrameTest::titleFollowsTheActiveDocument()
     area->closeAllSubWindows();
     QVERIFY(m_editor->waitForNoDocuments());
     QCOMPARE(m_editor->frame.windowTitle(), frameTitle);
+}
+
+void FrameTest::titleShowsTheCaptionAsItIs_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Qt's modified mark in a path") << "/TMP/A[*]B.HTM";
+    QTest::newRow("two marks in a row") << "/TMP/[*][*].HTM";
+    QTest::newRow("a mark completed by the title's bracket") << "/TMP/X[*";
+    QTest::newRow("brackets and a star apart") << "/TMP/[A]*.HTM";
+}
+
+void FrameTest::titleShowsTheCaptionAsItIs()
+{
+    QFETCH(QString, caption);
+    m_editor->active()->setCaption(caption);
+    // The title on the window as the desktop gets it, after Qt's own treatment of "[*]".
+    QVERIFY(m_editor->frame.windowHandle());
+    QCOMPARE(m_editor->frame.windowHandle()->title(), frameTitle + QStringLiteral(" - [") + caption + QLatin1Char(']'));
 }
 
 void FrameTest::documentMenus()

@@ -1,10 +1,10 @@
 #include "QtFileDialog.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
+#include "files/DialogFolders.h"
 
-QtFileDialog::QtFileDialog(QWidget *&parent) : m_parent(parent) {}
+#include <QFileDialog>
+
+QtFileDialog::QtFileDialog(QWidget &parent, DialogFolders &folders) : m_parent(parent), m_folders(folders) {}
 
 std::optional<QString> QtFileDialog::showOpen(const QString &fileName)
 {
@@ -18,7 +18,7 @@ std::optional<QString> QtFileDialog::showSave(const QString &fileName)
 
 std::optional<QString> QtFileDialog::show(bool save, const QString &fileName)
 {
-    QFileDialog dialog(m_parent);
+    QFileDialog dialog(&m_parent);
     dialog.setObjectName(QStringLiteral("CMDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(QStringLiteral("html Files (*.htm)"));
@@ -29,17 +29,14 @@ std::optional<QString> QtFileDialog::show(bool save, const QString &fileName)
     if (save)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
 
-    // A full path opens in its own folder while that exists; otherwise the folder last used in
-    // this run, else the working folder.
-    const QFileInfo named(fileName);
-    const bool ownFolder = !fileName.isEmpty() && named.isAbsolute() && QFileInfo(named.absolutePath()).isDir();
-    dialog.setDirectory(ownFolder ? named.absolutePath() : m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
-    if (!fileName.isEmpty())
-        dialog.selectFile(named.isAbsolute() ? named.fileName() : fileName);
+    const DialogFolders::Start start = m_folders.startFor(fileName);
+    dialog.setDirectory(start.folder);
+    if (!start.name.isEmpty())
+        dialog.selectFile(start.name);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
-    m_lastFolder = QFileInfo(chosen).absolutePath();
+    m_folders.noteChosen(chosen);
     return chosen;
 }

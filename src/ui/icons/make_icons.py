@@ -1,18 +1,31 @@
 #!/usr/bin/env python3
-"""Draws Velloran's toolbar and application icons and writes them as XPM.
+"""Draws Velloran's toolbar and application icons.
 
 Run from anywhere:  python3 make_icons.py
-The XPM files are written next to this script and are committed; the script
-only needs running again when an icon is redrawn.
+Everything it writes is committed; it only needs running again when an icon
+is redrawn. It writes, from the same drawings:
+  - next to this script, the built-in pictures: NAME_16.xpm and NAME_32.xpm,
+    and NAME_64.png, the 32 px picture drawn again for screens at twice the
+    pixel density;
+  - in data/icons/, the application icon for the desktop's icon theme:
+    app-SIZE.png for every SIZE in APP_SIZES, and app.svg.
 
-Every icon is drawn here from simple shapes (rectangles, polygons, lines)
-on a character grid; each character stands for one palette entry and
-' ' is always transparent.
+Every icon is drawn from simple shapes (rectangles, polygons, lines) on a
+32-unit grid. On the pixel Canvas each unit is one pixel and each character
+stands for one palette entry (' ' is always transparent); the same calls on a
+Shapes recorder give outlines that are rendered, anti-aliased, at any size
+and written as SVG. The 16 px pictures are typed by hand.
 """
 
 import os
+import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DATA_ICONS = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'data', 'icons'))
+# The hicolor theme's usual sizes; 16 is typed by hand and 32 is the pixel
+# drawing, the others are rendered from the shapes.
+APP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 class Canvas:
@@ -77,6 +90,16 @@ class Canvas:
                 if ch == '#':
                     self.put(x + i, y + j, c)
 
+    def chevron(self, x_end, x_tip, y0, y1, c):
+        """An angle bracket three pixels thick: from (x_end, y0) to its tip
+        (x_tip, halfway down) and back to (x_end, y1); it thickens towards
+        the ends' side."""
+        s = 1 if x_end > x_tip else -1
+        mid = (y0 + y1) // 2
+        for d in (0, 1, 2):
+            self.line(x_end + s * d, y0, x_tip + s * d, mid, c)
+            self.line(x_tip + s * d, mid, x_end + s * d, y1, c)
+
     def grid(self, rows):
         """Replaces the whole picture with hand-typed rows of palette keys."""
         assert len(rows) == self.h, len(rows)
@@ -100,6 +123,151 @@ def _inside(pts, x, y):
             if x < cx:
                 inside = not inside
     return inside
+
+
+class Shapes:
+    """Records the drawing calls of Canvas as filled outlines in grid units.
+
+    A pixel of the Canvas is the unit square it covers, so a vertex (x, y)
+    stands for the pixel centre (x + 0.5, y + 0.5) and a line is a stroke one
+    unit wide with square ends: drawn at 32 px the shapes cover what the
+    Canvas fills.
+    """
+
+    def __init__(self, size=32):
+        self.w = self.h = size
+        self.shapes = []   # (points, palette key), painted in order
+
+    def _add(self, pts, c):
+        self.shapes.append(([(float(x), float(y)) for x, y in pts], c))
+
+    def put(self, x, y, c):
+        self.rect(x, y, x, y, c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        self._add([(x0, y0), (x1 + 1, y0), (x1 + 1, y1 + 1), (x0, y1 + 1)], c)
+
+    def frame(self, x0, y0, x1, y1, c):
+        self.line(x0, y0, x1, y0, c)
+        self.line(x0, y1, x1, y1, c)
+        self.line(x0, y0, x0, y1, c)
+        self.line(x1, y0, x1, y1, c)
+
+    def line(self, x0, y0, x1, y1, c):
+        ax, ay, bx, by = x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5
+        length = ((bx - ax) ** 2 + (by - ay) ** 2) ** 0.5
+        if length == 0:
+            self.put(x0, y0, c)
+            return
+        # half a unit along the line (the square ends) and across it
+        ux, uy = (bx - ax) / length * 0.5, (by - ay) / length * 0.5
+        self._add([(ax - ux + uy, ay - uy - ux), (bx + ux + uy, by + uy - ux),
+                   (bx + ux - uy, by + uy + ux), (ax - ux - uy, ay - uy + ux)], c)
+
+    def polygon(self, pts, fill, edge=None):
+        self._add([(x + 0.5, y + 0.5) for x, y in pts], fill)
+        if edge:
+            for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
+                self.line(ax, ay, bx, by, edge)
+
+    def glyphs(self, x, y, rows, c):
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch == '#':
+                    self.put(x + i, y + j, c)
+
+    def chevron(self, x_end, x_tip, y0, y1, c):
+        """One outline round the pixels that Canvas.chevron sets, so the
+        bracket's edges stay straight at every size."""
+        def left(x):
+            return x if x_end > x_tip else x - 2
+        mid = (y0 + y1) / 2 + 0.5
+        self._add([(left(x_end), y0), (left(x_end) + 3, y0), (left(x_tip) + 3, mid),
+                   (left(x_end) + 3, y1 + 1), (left(x_end), y1 + 1), (left(x_tip), mid)], c)
+
+
+def _colour(value):
+    return tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def render(shapes, size, palette, samples=4):
+    """RGBA rows of the shapes drawn at size x size pixels, each pixel the
+    average of samples x samples points (painted in order, the last wins)."""
+    colours = [None] + [_colour(v) for _, v in palette]
+    index = {k: i + 1 for i, (k, _) in enumerate(palette)}
+    n = size * samples
+    scale = n / shapes.w
+    grid = [bytearray(n) for _ in range(n)]
+    for pts, key in shapes.shapes:
+        value = bytes([index[key]])
+        pts = [(x * scale, y * scale) for x, y in pts]
+        edges = list(zip(pts, pts[1:] + pts[:1]))
+        top = max(0, int(min(y for _, y in pts)))
+        bottom = min(n - 1, int(max(y for _, y in pts)) + 1)
+        for row in range(top, bottom + 1):
+            y = row + 0.5
+            xs = sorted(ax + (y - ay) * (bx - ax) / (by - ay)
+                        for (ax, ay), (bx, by) in edges if (ay > y) != (by > y))
+            for a, b in zip(xs[0::2], xs[1::2]):
+                # sample points whose centre lies between the two crossings
+                first, last = max(0, int(a + 0.5)), min(n, int(b + 0.5))
+                if last > first:
+                    grid[row][first:last] = value * (last - first)
+    rows = []
+    for py in range(size):
+        out = bytearray()
+        block = grid[py * samples:(py + 1) * samples]
+        for px in range(size):
+            r = g = b = covered = 0
+            for line in block:
+                for v in line[px * samples:(px + 1) * samples]:
+                    if v:
+                        cr, cg, cb = colours[v]
+                        r, g, b, covered = r + cr, g + cg, b + cb, covered + 1
+            if covered:
+                out += bytes([r // covered, g // covered, b // covered,
+                              (covered * 255 + samples * samples // 2) // (samples * samples)])
+            else:
+                out += bytes(4)
+        rows.append(bytes(out))
+    return rows
+
+
+def canvas_rows(canvas, palette):
+    """RGBA rows of a pixel Canvas, exactly as its XPM shows it."""
+    colours = {k: _colour(v) for k, v in palette}
+    return [b''.join(bytes(colours[ch] + (255,)) if ch != ' ' else bytes(4) for ch in row)
+            for row in canvas.px]
+
+
+def write_png(path, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
+    height, width = len(rows), len(rows[0]) // 4
+    raw = b''.join(b'\0' + row for row in rows)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n'
+                + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
+                + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+def write_svg(path, shapes, palette, title):
+    colours = dict(palette)
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 %d %d">'
+           % (shapes.w, shapes.h),
+           '  <title>%s</title>' % title]
+    for pts, key in shapes.shapes:
+        d = 'M' + ' L'.join('%s %s' % (_number(x), _number(y)) for x, y in pts) + ' Z'
+        out.append('  <path fill="%s" d="%s"/>' % (colours[key], d))
+    out.append('</svg>')
+    with open(path, 'w') as f:
+        f.write('\n'.join(out) + '\n')
+
+
+def _number(v):
+    return ('%.3f' % v).rstrip('0').rstrip('.')
 
 
 def write_xpm(name, canvas, palette):
@@ -135,8 +303,7 @@ OPEN_PALETTE = [
 ]
 
 
-def open_32():
-    c = Canvas(32)
+def open_32(c):
     # back panel with its tab
     c.polygon([(1, 5), (10, 5), (12, 8), (28, 8), (28, 27), (1, 27)], 'm', 'k')
     c.line(2, 9, 27, 9, 'd')
@@ -192,8 +359,7 @@ SAVE_PALETTE = [
 ]
 
 
-def save_32():
-    c = Canvas(32)
+def save_32(c):
     c.polygon([(2, 2), (27, 2), (29, 4), (29, 29), (2, 29)], 'b', 'k')
     c.line(3, 3, 3, 28, 'h')
     c.line(3, 3, 26, 3, 'h')
@@ -258,16 +424,23 @@ def octagon(x0, y0, x1, y1, cut):
             (x1 - cut, y1), (x0 + cut, y1), (x0, y1 - cut), (x0, y0 + cut)]
 
 
-def exit_32():
-    c = Canvas(32)
+def clip_below(pts, y_max):
+    """The part of a polygon above the line y = y_max (Sutherland-Hodgman)."""
+    out = []
+    for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
+        if ay <= y_max:
+            out.append((ax, ay))
+        if (ay <= y_max) != (by <= y_max):
+            out.append((ax + (y_max - ay) * (bx - ax) / (by - ay), y_max))
+    return out
+
+
+def exit_32(c):
     c.polygon(octagon(0, 0, 31, 31, 9), 'k', 'k')
     c.polygon(octagon(1, 1, 30, 30, 9), 'w')
-    c.polygon(octagon(3, 3, 28, 28, 8), 'r')
-    # a little shade on the lower part of the face
-    for y in range(23, 29):
-        for x in range(32):
-            if c.get(x, y) == 'r':
-                c.put(x, y, 'd')
+    # the face, with a little shade on its lower part (from row 23 down)
+    c.polygon(octagon(3, 3, 28, 28, 8), 'd')
+    c.polygon(clip_below(octagon(3, 3, 28, 28, 8), 22.5), 'r')
     x = 6
     for ch in "STOP":
         c.glyphs(x, 12, LETTERS[ch], 'w')
@@ -309,8 +482,7 @@ PRINT_PALETTE = [
 ]
 
 
-def print_32():
-    c = Canvas(32)
+def print_32(c):
     # handle and lid
     c.rect(12, 2, 19, 4, 'm')
     c.frame(12, 2, 19, 5, 'k')
@@ -365,8 +537,7 @@ APP_PALETTE = [
 ]
 
 
-def app_32():
-    c = Canvas(32)
+def app_32(c):
     c.polygon([(4, 1), (20, 1), (27, 8), (27, 30), (4, 30)], 'w', 'k')
     c.line(26, 9, 26, 29, 'p')
     c.line(5, 29, 26, 29, 'p')
@@ -374,11 +545,8 @@ def app_32():
     for y, x1 in ((5, 16), (26, 23)):
         c.line(7, y, x1, y, 'r')
     # "<" and ">", three pixels thick
-    for dx in (0, 1, 2):
-        c.line(12 + dx, 10, 6 + dx, 16, 'b')
-        c.line(6 + dx, 16, 12 + dx, 22, 'b')
-        c.line(19 - dx, 10, 25 - dx, 16, 'o')
-        c.line(25 - dx, 16, 19 - dx, 22, 'o')
+    c.chevron(12, 6, 10, 22, 'b')
+    c.chevron(19, 25, 10, 22, 'o')
     return c
 
 
@@ -416,8 +584,21 @@ ICONS = [
 
 def main():
     for name, palette, big, small in ICONS:
-        write_xpm(name + '_32.xpm', big(), palette)
+        write_xpm(name + '_32.xpm', big(Canvas(32)), palette)
         write_xpm(name + '_16.xpm', small(), palette)
+        write_png(os.path.join(HERE, name + '_64.png'), render(big(Shapes()), 64, palette))
+
+    os.makedirs(DATA_ICONS, exist_ok=True)
+    shapes = app_32(Shapes())
+    for size in APP_SIZES:
+        if size == 16:
+            rows = canvas_rows(app_16(), APP_PALETTE)
+        elif size == 32:
+            rows = canvas_rows(app_32(Canvas(32)), APP_PALETTE)
+        else:
+            rows = render(shapes, size, APP_PALETTE)
+        write_png(os.path.join(DATA_ICONS, 'app-%d.png' % size), rows)
+    write_svg(os.path.join(DATA_ICONS, 'app.svg'), shapes, APP_PALETTE, 'Velloran')
 
 
 if __name__ == '__main__':

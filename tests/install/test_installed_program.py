@@ -1,0 +1,95 @@
+"""The program as installed (from a DESTDIR tree) on a desktop: its frame carries the title, the
+WM_CLASS of the desktop entry's StartupWMClass and the icon theme's picture at every size (the
+built-in one where no theme has it); Qt's own options change nothing; the Open dialog starts in
+the home folder, not in the program's folder, then where the user last chose a file; and a
+caption with "[*]" shows in the title bar as it is."""
+
+import os
+import re
+import shutil
+import tempfile
+
+import installed
+import harness  # noqa: E402  (tests/e2e, put on the path by installed)
+
+QT_OPTIONS = ["-platform", "offscreen", "-reverse", "-qwindowtitle", "Not the frame's title",
+              "-name", "not-velloran", "-style", "fusion"]
+
+
+def icon_sizes(s):
+    """The sizes of the pictures in the frame's _NET_WM_ICON."""
+    text = s.run(["xprop", "-len", "100000000", "-id", s.window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                  " $0+\n", "_NET_WM_ICON"]).stdout
+    values = [int(v) for v in re.findall(r"\d+", text.partition(" ")[2])]
+    sizes, i = set(), 0
+    while i + 1 < len(values):
+        sizes.add((values[i], values[i + 1]))
+        i += 2 + values[i] * values[i + 1]
+    return sizes
+
+
+def check_frame(s, entry):
+    harness.expect_equal(s.window_title(), harness.FRAME_TITLE, "the frame's title with Qt's -qwindowtitle given")
+    wm_class = re.findall(r'"([^"]*)"', s.window_property("WM_CLASS"))
+    harness.expect_equal(wm_class, ["velloran", entry["StartupWMClass"]], "WM_CLASS (instance, class)")
+    themed = {(size, size) for size in installed.ICON_SIZES}
+    harness.expect_equal(icon_sizes(s), themed, "the frame's icon sizes, from the installed icon theme")
+    # Left to right as ever, though -reverse was given: the File menu at the frame's left edge.
+    frame_x = s.window_geometry()[0]
+    bar = s.find(lambda a: a.getRole() == harness.atspi().ROLE_MENU_BAR, "the menu bar")
+    file_x = harness.extents(s.menu_item("File", root=bar))[0]
+    if not 0 <= file_x - frame_x < 40:
+        raise AssertionError(f"the File menu stands at x {file_x} in a frame from x {frame_x}: right to left")
+
+
+def open_dialog_folder(s):
+    """The folder the Open dialog starts in; the dialog is cancelled."""
+    s.key("ctrl+o")
+    dialog = s.dialog("Open")
+    look_in = s.find(lambda a: a.getRole() == harness.atspi().ROLE_COMBO_BOX, "the Open dialog's folder box",
+                     root=dialog)
+    folder = look_in.name
+    s.key("Escape", window=s.dialog_window("Open"))
+    s.wait_for_dialog_to_close(dialog)
+    return folder
+
+
+def check_bracketed_caption(s, folder):
+    path = os.path.join(folder, "a[*]b.htm")
+    with open(path, "wb") as f:
+        f.write(b"<P>[*]</P>\r\n")
+    s.open_file(path)
+    harness.wait_for_equal(s.window_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
+                           "the title bar with a caption holding [*]")
+
+
+def main():
+    build, artifacts = installed.command_line()
+    work = tempfile.mkdtemp(prefix="velloran-installed-")
+    try:
+        root = installed.install(build, os.path.join(work, "destdir"))
+        entry = installed.desktop_entry(installed.files_for(root)["desktop entry"])
+        themed = {"XDG_DATA_DIRS": os.path.join(root, "share") + ":/usr/share"}
+        pages = os.path.join(work, "pages")
+        os.makedirs(pages)
+        with harness.Session(os.path.join(root, "bin", "velloran"), artifacts, "installed_program",
+                             args=QT_OPTIONS, env=themed) as s:
+            check_frame(s, entry)
+            harness.expect_equal(open_dialog_folder(s), s.home, "the Open dialog's first folder")
+            check_bracketed_caption(s, pages)
+            harness.expect_equal(open_dialog_folder(s), pages, "the Open dialog's folder after an open")
+            s.screenshot("installed_program.png")
+            s.key("ctrl+e")
+            s.wait_for_exit()
+
+            # No theme has the program's icon: the frame shows its built-in pictures, 2x included.
+            no_theme = os.path.join(work, "no-theme")
+            os.makedirs(no_theme)
+            s.start_program(args=[], env={"XDG_DATA_DIRS": no_theme})
+            harness.expect_equal(icon_sizes(s), {(16, 16), (32, 32), (64, 64)}, "the built-in icon's sizes")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    harness.run_test(main)
