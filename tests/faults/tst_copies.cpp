@@ -53,14 +53,12 @@ void RunningCopiesTest::cleanup()
 
 void RunningCopiesTest::copiesWritingAtOnce_data()
 {
-    QTest::addColumn<int>("copies");
     QTest::addColumn<int>("pathsEach");
-    QTest::newRow("two copies at once, 40 paths each, each note meeting one of the other's") << 2 << 40;
+    QTest::newRow("two copies at once, 40 paths each, each note meeting one of the other's") << 40;
 }
 
 void RunningCopiesTest::copiesWritingAtOnce()
 {
-    QFETCH(int, copies);
     QFETCH(int, pathsEach);
 
     // Each note of the first copy meets one of the second's: the second asks for its update while the
@@ -68,6 +66,7 @@ void RunningCopiesTest::copiesWritingAtOnce()
     const QString steps = m_dir->filePath(QStringLiteral("steps"));
     QVERIFY(QDir().mkdir(steps));
     const QStringList roles {QStringLiteral("first"), QStringLiteral("second")};
+    const int copies = int(roles.size());
     QList<std::shared_ptr<QProcess>> writers;
     QStringList prefixes;
     for (int copy = 0; copy < copies; ++copy) {
