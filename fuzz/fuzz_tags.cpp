@@ -5,6 +5,8 @@
 #include "TagCase.h"
 #include "app/Program.h"
 
+#include <algorithm>
+
 using namespace FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -26,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkOffset(area.selLength(), 0, "nothing is selected after the button");
     check(area.hasFocus && area.calls.constLast() == QStringLiteral("giveFocus"), "the button ends by giving the text area the focus");
     checkOffset(area.undoSteps, 1, "the button is one undoable edit");
-    check(fakes.messages.shown.isEmpty() && fakes.fileDialog.answers.isEmpty() && fakes.printer.printed.isEmpty(),
-          "a tag button touches no dialog, message or printer");
+    // Every dialog the fakes show is in their log, the answer-less ones included.
+    const auto isDialog = [](const QString &entry) {
+        return entry.startsWith(u"open dialog") || entry.startsWith(u"save dialog") || entry.startsWith(u"print dialog");
+    };
+    check(std::none_of(fakes.log.entries.cbegin(), fakes.log.entries.cend(), isDialog), "a tag button shows no dialog");
+    check(fakes.messages.shown.isEmpty() && fakes.messages.asked.isEmpty() && fakes.printer.printed.isEmpty(),
+          "a tag button shows no message and prints nothing");
     return 0;
 }

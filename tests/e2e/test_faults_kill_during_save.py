@@ -1,6 +1,8 @@
 """The program killed outright (SIGKILL) while it saves a 20 MB document over the file it came from, at
-moments spread over the whole save: the file on disk is afterwards always either the old content or the
-new one, whole, never a mixture or a piece; temporary files left beside it are counted."""
+moments spread over the whole save and at moments inside the write of the temporary file, found by watching
+for it: the file on disk is afterwards always either the old content or the new one, whole, never a mixture
+or a piece, and nothing is left beside it. The program is stopped (SIGSTOP) just before each kill, so what
+it holds open at the kill is seen exactly; at least one kill must fall inside the write."""
 
 import os
 import shutil
@@ -89,12 +91,11 @@ def measure_save(s, path, new):
     reopen_large_file(s, path)
     show_save_dialog(s, path, check=True)
     old_inode = os.stat(path).st_ino
-    folder = os.path.dirname(path)
     sent = press_return(s)
     first_write = [None]
 
     def done():
-        if first_write[0] is None and writing(s.program.pid, folder):
+        if first_write[0] is None and writing(s.program.pid, path):
             first_write[0] = time.monotonic() - sent
         return replaced(path, old_inode)
     harness.wait_until(done, "the save to replace the file", timeout=60, interval=0.001)
@@ -106,12 +107,13 @@ def measure_save(s, path, new):
 
 
 def kill_moments(took, writing_span):
-    """About half the kills evenly from the Return to twice a whole save, the others evenly over the span
-    in which the temporary file was being written (where a save that is not atomic would tear the file)."""
-    spread = [i * 2 * took / (SPREAD_ROUNDS - 1) for i in range(SPREAD_ROUNDS)]
+    """(delay, from_write): about half the kills evenly from the Return to twice a whole save; the others
+    from the moment the temporary file is seen open, evenly over the time it was open in the measured save
+    (where a save that is not atomic would tear the file), the first of them at once."""
+    spread = [(i * 2 * took / (SPREAD_ROUNDS - 1), False) for i in range(SPREAD_ROUNDS)]
     start, end = writing_span
-    inside = [start + (i + 0.5) * (end - start) / (ROUNDS - SPREAD_ROUNDS) for i in range(ROUNDS - SPREAD_ROUNDS)]
-    return sorted(spread + inside)
+    inside = [(i * (end - start) / (ROUNDS - SPREAD_ROUNDS), True) for i in range(ROUNDS - SPREAD_ROUNDS)]
+    return spread + inside
 
 
 def leftovers(path):
@@ -121,18 +123,36 @@ def leftovers(path):
     return sorted(entry for entry in os.listdir(folder) if entry != name)
 
 
-def writing(pid, folder):
-    """True while the process holds a file open in folder that has no name yet or is not the document:
-    QSaveFile's temporary file, so a kill now falls in the middle of writing."""
+def writing(pid, path):
+    """True while the process holds a file open beside path that has no name yet or is not the document:
+    the save's temporary file, so a kill now falls in the middle of writing."""
     fds = f"/proc/{pid}/fd"
+    folder = os.path.dirname(path)
     for fd in os.listdir(fds):
         try:
             target = os.readlink(os.path.join(fds, fd))
         except OSError:
             continue
-        if target.startswith(folder + "/") and (target.endswith(" (deleted)") or "/#" in target):
+        if target.startswith(folder + "/") and target != path:
             return True
     return False
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
+
+
+def wait_for_writing(pid, path, old_inode, timeout=60):
+    """Polls without pause until the process holds the temporary file open; returns that moment, or None
+    when the file was replaced first (the write was too quick to be seen)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if writing(pid, path):
+            return time.monotonic()
+        if replaced(path, old_inode):
+            return None
+    raise harness.HarnessError(f"the save neither began writing nor replaced {path} within {timeout} s")
 
 
 def describe_difference(data, old, new):
@@ -141,14 +161,22 @@ def describe_difference(data, old, new):
     return f"{len(data):,} bytes, differing from the {'new' if closest is new else 'old'} content at offset {first:,}"
 
 
-def killed_round(s, path, old, new, delay):
-    """Saves, kills the program delay seconds after Return; returns "old" or "new" and the leftovers."""
+def killed_round(s, path, old, new, delay, from_write):
+    """Saves, kills the program delay seconds after Return, or with from_write after the temporary file
+    is first seen open; returns "old" or "new", the leftovers, and whether the kill fell inside the write."""
     harness.write_bytes(path, old)
     reopen_large_file(s, path)
     show_save_dialog(s, path)
-    sent = press_return(s)
-    time.sleep(max(0.0, sent + delay - time.monotonic()))
-    mid_write = writing(s.program.pid, os.path.dirname(path))
+    pid = s.program.pid
+    old_inode = os.stat(path).st_ino
+    start = press_return(s)
+    if from_write:
+        start = wait_for_writing(pid, path, old_inode) or time.monotonic()
+    time.sleep(max(0.0, start + delay - time.monotonic()))
+    os.kill(pid, signal.SIGSTOP)
+    harness.wait_until(lambda: stopped(pid), "velloran to stop on SIGSTOP", interval=0.001)
+    # Standing still, it holds open what the kill interrupts.
+    mid_write = writing(pid, path)
     code = s.kill_program()
     harness.expect_equal(code, -signal.SIGKILL, "how velloran ended")
     data = harness.read_bytes(path)
@@ -162,6 +190,8 @@ def killed_round(s, path, old, new, delay):
     left = leftovers(path)
     for name in left:
         os.remove(os.path.join(os.path.dirname(path), name))
+    harness.expect_equal(left, [], f"the files left beside the document by the kill {delay * 1000:.1f} ms after "
+                                   f"{'the write began' if from_write else 'Return'}")
     return outcome, left, mid_write
 
 
@@ -176,19 +206,21 @@ def main():
             harness.write_bytes(path, old)
             took, writing_span = measure_save(s, path, new)
             delays = kill_moments(took, writing_span)
-            print(f"a save of {SIZE:,} bytes took {took * 1000:.0f} ms, writing from {writing_span[0] * 1000:.0f} ms; "
-                  f"kills at 0..{delays[-1] * 1000:.0f} ms")
+            print(f"a save of {SIZE:,} bytes took {took * 1000:.0f} ms, writing from {writing_span[0] * 1000:.0f} ms")
             counts = {"old": 0, "new": 0}
             left_total = 0
             mid_writes = 0
-            for delay in delays:
+            for delay, from_write in delays:
                 remember_only(s, path)
-                outcome, left, mid_write = killed_round(s, path, old, new, delay)
+                outcome, left, mid_write = killed_round(s, path, old, new, delay, from_write)
                 counts[outcome] += 1
                 left_total += len(left)
                 mid_writes += mid_write
-                print(f"killed {delay * 1000:6.1f} ms after Return{' (writing)' if mid_write else ''}: "
-                      f"{outcome} content" + (f", left {', '.join(left)}" if left else ""))
+                print(f"killed {delay * 1000:6.1f} ms after {'the write began' if from_write else 'Return'}"
+                      f"{' (writing)' if mid_write else ''}: {outcome} content")
+            if mid_writes == 0:
+                raise AssertionError(f"none of the {ROUNDS} kills fell while the temporary file was open: the write "
+                                     "was never caught, so the kills say nothing about a torn file")
         harness.fault_case("Saving", f"killed with SIGKILL while saving 20 MB over the same file ({ROUNDS} times)",
                            f"file always old or new, whole: {counts['old']} old, {counts['new']} new "
                            f"({mid_writes} kill{'' if mid_writes == 1 else 's'} while the temporary file was being "

@@ -1,8 +1,11 @@
 """Names typed into the real Open dialog that are not plain readable files (a FIFO nobody writes to, a UNIX
 socket, a device, a folder) and plain files at the edges (the size limit, empty, only NUL bytes, only CR
 line ends): each ends in a window with the file's exact bytes or in the program's message, never in a hang,
-and the program goes on answering keys afterwards."""
+and the program goes on answering keys afterwards.
 
+    --case unreadable   only a file without read permission, as an unprivileged user"""
+
+import argparse
 import os
 import shutil
 import socket
@@ -12,6 +15,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
+import unprivileged  # noqa: E402
 
 KIND = "Opening"
 FOLDER_PREFIX = "velloran-e2e-files-"
@@ -187,32 +191,41 @@ def check_folder(s, first_area, folder):
                        "Cancel then does nothing; typing afterwards works")
 
 
+UNREADABLE = "a file without read permission"
+
+
 def check_unreadable(s, first_area, folder):
-    """A file the user may not read gives the program's message; root reads every file, so the case needs
-    an unprivileged run."""
-    case = "a file without read permission"
+    """A file the user may not read gives the program's message; root reads every file, so the case runs
+    as an unprivileged user."""
     if os.geteuid() == 0:
-        print(f"SKIP: {case}: the test runs as root, who may read any file (run it as another user to see it)")
-        return
+        raise harness.HarnessError(f"{UNREADABLE}: runs as root, who may read any file")
     path = os.path.join(folder, "locked.htm")
     harness.write_bytes(path, b"<P>secret</P>")
     os.chmod(path, 0)
-    check_case(s, first_area, case, path, ("message", CANNOT_OPEN + path))
+    check_case(s, first_area, UNREADABLE, path, ("message", CANNOT_OPEN + path))
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--case", choices=("unreadable",))
+    options, harness_argv = parser.parse_known_args()
+    if options.case:
+        unprivileged.run_as_unprivileged_user(UNREADABLE, sys.argv[1:])
+    name = "faults_odd_files" + (f"_{options.case}" if options.case else "")
     folder = tempfile.mkdtemp(prefix=FOLDER_PREFIX)
     keep = []
     try:
-        with harness.Session.from_command_line("faults_odd_files") as s:
+        with harness.Session.from_command_line(name, argv=harness_argv) as s:
             first_area = s.text_area()
-            for case, path, make, expected in cases(folder, keep):
-                if make:
-                    make(path)
-                check_case(s, first_area, case, path, expected)
-            check_folder(s, first_area, folder)
-            check_unreadable(s, first_area, folder)
-            s.screenshot("faults_odd_files-end.png")
+            if options.case:
+                check_unreadable(s, first_area, folder)
+            else:
+                for case, path, make, expected in cases(folder, keep):
+                    if make:
+                        make(path)
+                    check_case(s, first_area, case, path, expected)
+                check_folder(s, first_area, folder)
+            s.screenshot(f"{name}-end.png")
             # The start-up document took the typed keys: Ctrl+E asks, Discard ends the program.
             s.key("ctrl+e")
             question = s.message_box("Velloran")

@@ -1,8 +1,13 @@
 """Nimbrel.conf, where the program keeps its recent files, in bad shape: full of binary garbage, a folder in
 its place, or a file that cannot be changed. The program starts all the same, shows its window, opens a
-file and ends on Ctrl+E with code 0. Then two copies of the program noting files at the same moment: the
-section stays well formed (RecentFile1..n, n <= 4, none empty); duplicates and lost entries are counted."""
+file and ends on Ctrl+E with code 0, its recent list at start, after the open and in the next run as
+expected. Then two copies of the program noting files at the same moment: the section stays well formed
+(RecentFile1..n, n <= 4, none empty), with no path twice and none of the newest lost.
 
+    --case read-only   only Nimbrel.conf read-only in a read-only folder, as an unprivileged user
+    --case immutable   only Nimbrel.conf and its folder immutable (chattr +i, which needs root)"""
+
+import argparse
 import contextlib
 import os
 import random
@@ -15,6 +20,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
+import unprivileged  # noqa: E402
 
 KIND = "Settings"
 SECTION = "[Recent%20Files]"
@@ -69,11 +75,13 @@ def open_from_frame_menu(s, path, data):
 # --- Nimbrel.conf in bad shape ---
 
 class CorruptFile:
-    """Nimbrel.conf replaced by bytes the settings reader cannot make sense of."""
+    """Nimbrel.conf replaced by bytes the settings reader cannot make sense of. shows: the names of the recent
+    files the program lists at start, after opening opened.htm, and in the next run."""
 
-    def __init__(self, what, data):
+    def __init__(self, what, data, shows):
         self.what = what
         self.data = data
+        self.shows = shows
 
     def prepare(self, s, folder):
         os.makedirs(os.path.dirname(conf_path(s)), exist_ok=True)
@@ -88,7 +96,8 @@ class CorruptFile:
 
 class FolderInPlace(CorruptFile):
     def __init__(self):
-        super().__init__("a folder in place of Nimbrel.conf", b"")
+        # Nothing can be kept: the list stays empty, also right after the open.
+        super().__init__("a folder in place of Nimbrel.conf", b"", ([], [], []))
 
     def prepare(self, s, folder):
         os.makedirs(conf_path(s))
@@ -98,7 +107,9 @@ class Unwritable(CorruptFile):
     """A well-formed Nimbrel.conf that neither it nor its folder may be changed; it stays as it was."""
 
     def __init__(self, what, lock, unlock):
-        super().__init__(what, f"{SECTION}\nRecentFile1=@FOLDER@/kept.htm\n".encode())
+        # The run lists what it opened; the next run finds the file as it was.
+        super().__init__(what, f"{SECTION}\nRecentFile1=@FOLDER@/kept.htm\n".encode(),
+                         (["kept.htm"], ["opened.htm", "kept.htm"], ["kept.htm"]))
         self.lock = lock
         self.unlock = unlock
 
@@ -142,25 +153,29 @@ def chattr_works(folder):
     return True
 
 
-def bad_settings_cases(folder):
-    cases = [
-        CorruptFile("Nimbrel.conf of 4 KB of random bytes", garbage(1, 4096)),
+READ_ONLY = "Nimbrel.conf read-only (444) in a read-only folder (555)"
+IMMUTABLE = "Nimbrel.conf and its folder immutable (chattr +i)"
+
+
+def bad_settings_cases(folder, only=None):
+    """The damaged and locked Nimbrel.conf cases; only: "read-only" or "immutable" for that case alone, each
+    of which needs a user of its own kind."""
+    if only == "read-only":
+        return [Unwritable(READ_ONLY, read_only, writable)]
+    if only == "immutable":
+        if not chattr_works(folder):
+            unprivileged.skip(f"{IMMUTABLE}: chattr +i is not possible here (it needs root and a file system "
+                              "that keeps the flag)")
+        return [Unwritable(IMMUTABLE, chattr("+i"), chattr("-i"))]
+    return [
+        CorruptFile("Nimbrel.conf of 4 KB of random bytes", garbage(1, 4096),
+                    ([], ["opened.htm"], ["opened.htm"])),
         CorruptFile("Nimbrel.conf of binary garbage lines, then a well-formed entry",
                     b"\0\0\xff\xfe[Recent%20Files\n=\x01\x02=\r\n\xc3\x28RecentFile1\n[\n]\n\0=\0\n"
-                    + f"{SECTION}\nRecentFile1=@FOLDER@/kept.htm\n".encode()),
+                    + f"{SECTION}\nRecentFile1=@FOLDER@/kept.htm\n".encode(),
+                    (["kept.htm"], ["opened.htm", "kept.htm"], ["opened.htm", "kept.htm"])),
         FolderInPlace(),
     ]
-    if os.geteuid() != 0:
-        cases.append(Unwritable("Nimbrel.conf read-only (444) in a read-only folder (555)", read_only, writable))
-    else:
-        print("SKIP: Nimbrel.conf read-only (444) in a read-only folder (555): the test runs as root, who may "
-              "write there all the same")
-    if chattr_works(folder):
-        cases.append(Unwritable("Nimbrel.conf and its folder immutable (chattr +i)", chattr("+i"), chattr("-i")))
-    else:
-        print("SKIP: Nimbrel.conf and its folder immutable: chattr +i is not possible here (it needs root and "
-              "a file system that keeps the flag)")
-    return cases
 
 
 def check_bad_settings(s, case, folder):
@@ -185,6 +200,11 @@ def check_bad_settings(s, case, folder):
     finally:
         case.restore(s)
         remove_conf(s)
+    at_start_expected, after_open_expected, next_run_expected = (
+        [os.path.join(folder, name) for name in names] for names in case.shows)
+    harness.expect_equal(at_start, at_start_expected, f"the recent files at start with {case.what}")
+    harness.expect_equal(after_open, after_open_expected, f"the recent files after the open with {case.what}")
+    harness.expect_equal(next_run, next_run_expected, f"the recent files in the next run after {case.what}")
     harness.fault_case(KIND, case.what,
                        f"starts, opens a file, Ctrl+E ends with 0; recent list at start "
                        f"{shown_names(at_start, folder)}, after the open {shown_names(after_open, folder)}, "
@@ -302,6 +322,8 @@ def check_two_programs(s, folder):
     entries = recent_section(s)
     newest = names[-MAX_ENTRIES:]
     lost = [name for name in newest if name not in entries]
+    harness.expect_equal(duplicates_of(entries), [], "the paths listed twice after the opens at the same moments")
+    harness.expect_equal(lost, [], "the newest paths lost by the opens at the same moments")
     # Which copy of a pair came first varies: the order goes to the log, not to the table.
     print(f"the list after the opens, newest first: {', '.join(os.path.basename(entry) for entry in entries)}")
     harness.fault_case(KIND, f"two copies each opening {len(names) // 2} different files at the same moments",
@@ -311,10 +333,14 @@ def check_two_programs(s, folder):
 
     # The second copy's menu was last read before the first copy notes the shared file.
     shared = os.path.join(folder, "shared.htm")
+    before = entries
     open_alone(s, first, shared)
     open_alone(s, second, shared)
     entries = recent_section(s)
     places = [f"RecentFile{number}" for number, entry in enumerate(entries, 1) if entry == shared]
+    # The first copy put it on top; the second found it listed and changed nothing.
+    harness.expect_equal(entries, [shared] + before[:MAX_ENTRIES - 1],
+                         "the recent files after both copies opened the file the first one noted")
     harness.fault_case(KIND, "a file one copy just noted, opened in the other copy",
                        f"section well formed, {len(entries)} entries; the file is listed "
                        + ("once" if len(places) == 1 else f"{len(places)} times ({', '.join(places)})"))
@@ -326,14 +352,22 @@ def check_two_programs(s, folder):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--case", choices=("read-only", "immutable"))
+    options, harness_argv = parser.parse_known_args()
+    if options.case == "read-only":
+        unprivileged.run_as_unprivileged_user(READ_ONLY, sys.argv[1:])
+    name = "faults_settings" + (f"_{options.case.replace('-', '_')}" if options.case else "")
     folder = tempfile.mkdtemp(prefix="velloran-e2e-files-")
     try:
-        for name in ("kept.htm", "opened.htm"):
-            harness.write_bytes(os.path.join(folder, name), page(name.split(".")[0]))
-        with harness.Session.from_command_line("faults_settings", start_program=False) as s:
-            for case in bad_settings_cases(folder):
+        for page_name in ("kept.htm", "opened.htm"):
+            harness.write_bytes(os.path.join(folder, page_name), page(page_name.split(".")[0]))
+        cases = bad_settings_cases(folder, options.case)
+        with harness.Session.from_command_line(name, argv=harness_argv, start_program=False) as s:
+            for case in cases:
                 check_bad_settings(s, case, folder)
-            check_two_programs(s, folder)
+            if not options.case:
+                check_two_programs(s, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -53,25 +53,28 @@ void RunningCopiesTest::cleanup()
 
 void RunningCopiesTest::copiesWritingAtOnce_data()
 {
-    QTest::addColumn<int>("copies");
     QTest::addColumn<int>("pathsEach");
-    QTest::newRow("two copies at once, 200 paths each") << 2 << 200;
+    QTest::newRow("two copies at once, 40 paths each, each note meeting one of the other's") << 40;
 }
 
 void RunningCopiesTest::copiesWritingAtOnce()
 {
-    QFETCH(int, copies);
     QFETCH(int, pathsEach);
 
-    const QString goFile = m_dir->filePath(QStringLiteral("go"));
+    // Each note of the first copy meets one of the second's: the second asks for its update while the
+    // first is inside its own, about to write the newest key.
+    const QString steps = m_dir->filePath(QStringLiteral("steps"));
+    QVERIFY(QDir().mkdir(steps));
+    const QStringList roles {QStringLiteral("first"), QStringLiteral("second")};
+    const int copies = int(roles.size());
     QList<std::shared_ptr<QProcess>> writers;
     QStringList prefixes;
     for (int copy = 0; copy < copies; ++copy) {
         prefixes << QStringLiteral("/docs/copy%1/page").arg(QChar(u'A' + copy));
-        writers << startWriter(m_dir->path(), {QStringLiteral("note"), prefixes.last(), QString::number(pathsEach), goFile}, false);
+        writers << startWriter(m_dir->path(), {QStringLiteral("note"), roles[copy], prefixes.last(), QString::number(pathsEach), steps},
+                               false);
         QVERIFY(writers.last()->waitForStarted());
     }
-    QVERIFY(writeBytes(goFile, QByteArray()));
     QList<WriterRun> runs;
     for (const auto &writer : writers)
         runs << finishWriter(*writer);
@@ -94,6 +97,11 @@ void RunningCopiesTest::copiesWritingAtOnce()
         lastNoted << prefixes[copy] + QString::number(pathsEach - 1);
     }
 
+    // How the first copy's notes met the second's: held back by the lock, or inside the update together.
+    const QStringList meetings = runs[0].fields(QStringLiteral("meetings"));
+    const int heldBack = meetings.value(0, QStringLiteral("-1")).toInt();
+    const int together = meetings.value(1, QStringLiteral("-1")).toInt();
+
     QSettings reader(settingsFile(config()), QSettings::IniFormat);
     const RecentEntries stored = QtSettingsStore().section(app, recentSection);
     const QStringList list = valuesOf(stored);
@@ -111,7 +119,15 @@ void RunningCopiesTest::copiesWritingAtOnce()
                        twice.isEmpty() ? QStringLiteral("no path twice in it") : QStringLiteral("listed twice: ") + twice.join(u' '),
                        lastNoted.contains(list.value(0)) ? QStringLiteral("first entry is a copy's last path")
                                                          : QStringLiteral("first entry is not a copy's last path"),
+                       QStringLiteral("of copy A's %1 notes, %2 found copy B waiting for the lock, %3 had it inside its update too")
+                           .arg(pathsEach).arg(heldBack).arg(together),
                        perCopy.join(QStringLiteral("; ")), QStringLiteral("next run shows ") + listText(nextRun)});
+
+    for (const WriterRun &run : runs)
+        QVERIFY2(run.fields(QStringLiteral("stuck")).isEmpty(), qPrintable(run.fields(QStringLiteral("stuck")).join(u' ')));
+    // Every note met one of the other copy's, and the lock kept them apart each time.
+    QCOMPARE(together, 0);
+    QCOMPARE(heldBack, pathsEach);
 
     for (int copy = 0; copy < copies; ++copy) {
         QVERIFY2(runs[copy].endedNormally, runs[copy].errors.constData());

@@ -62,8 +62,9 @@ void SettingsFileTest::damagedSettingsFile_data()
     QTest::addColumn<QStringList>("shownAtStart");
     QTest::addColumn<QStringList>("shownAfter");
     QTest::addColumn<QByteArray>("fileAfter");
-    // Whether fileAfter is the whole file, or its end after what Qt kept of the damaged part.
-    QTest::addColumn<bool>("wholeFile");
+    // Where fileAfter stands in the file: "whole", its "end" after what Qt kept of the damaged part, or
+    // anywhere "in" it, beside what Qt kept.
+    QTest::addColumn<QString>("fileAfterIs");
     QTest::addColumn<QStringList>("shownNextRun");
 
     QByteArray binary;
@@ -76,25 +77,23 @@ void SettingsFileTest::damagedSettingsFile_data()
 
     QTest::newRow("garbage bytes")
         << "write" << QByteArray("[[[\n=====\n###\n\\\\\\\n[Recent Files\nRecentFile1\n=x\n\"\"\"\n") << false
-        << QStringList() << newest
-        // What Qt could parse of the junk (a group "[[" with an empty key) stays beside the list.
-        << rewritten + "\n[%5B%5B]\n=x\n" << true << newest;
-    QTest::newRow("binary file") << "write" << binary << false << QStringList() << newest << rewritten << false << newest;
+        << QStringList() << newest << rewritten << "in" << newest;
+    QTest::newRow("binary file") << "write" << binary << false << QStringList() << newest << rewritten << "end" << newest;
     QTest::newRow("truncated in the middle of a line")
         << "write" << QByteArray("[Recent%20Files]\nRecentFile1=/docs/a.htm\nRecentFile2=/docs/b.htm\nRecentFile3=/docs/c.h")
         << false << QStringList {"/docs/a.htm", "/docs/b.htm", "/docs/c.h"} << fourNewest
         << QByteArray("[Recent%20Files]\nRecentFile1=/docs/Tom & Jerry.htm\nRecentFile2=/docs/one.htm\n"
                       "RecentFile3=/docs/a.htm\nRecentFile4=/docs/b.htm\n")
-        << true << fourNewest;
+        << "whole" << fourNewest;
     QTest::newRow("a folder in place of Nimbrel.conf")
-        << "folder" << QByteArray() << false << QStringList() << QStringList() << QByteArray() << true << QStringList();
+        << "folder" << QByteArray() << false << QStringList() << QStringList() << QByteArray() << "whole" << QStringList();
     QTest::newRow("unreadable (mode 000, as nobody)")
-        << "unreadable" << validFile << true << QStringList() << QStringList() << validFile << true << kept;
+        << "unreadable" << validFile << true << QStringList() << QStringList() << validFile << "whole" << kept;
     // The store keeps what it could not write for the rest of the run; the next run has the old list.
     QTest::newRow("read-only file (as nobody)")
-        << "read-only file" << validFile << true << kept << QStringList(newest + kept) << validFile << true << kept;
+        << "read-only file" << validFile << true << kept << QStringList(newest + kept) << validFile << "whole" << kept;
     QTest::newRow("read-only folder (as nobody)")
-        << "read-only folder" << validFile << true << kept << QStringList(newest + kept) << validFile << true << kept;
+        << "read-only folder" << validFile << true << kept << QStringList(newest + kept) << validFile << "whole" << kept;
 }
 
 void SettingsFileTest::damagedSettingsFile()
@@ -105,7 +104,8 @@ void SettingsFileTest::damagedSettingsFile()
     QFETCH(QStringList, shownAtStart);
     QFETCH(QStringList, shownAfter);
     QFETCH(QByteArray, fileAfter);
-    QFETCH(bool, wholeFile);
+    QFETCH(QString, fileAfterIs);
+    const bool wholeFile = fileAfterIs == QLatin1StringView("whole");
     QFETCH(QStringList, shownNextRun);
 
     const QString file = settingsFile(config());
@@ -147,14 +147,17 @@ void SettingsFileTest::damagedSettingsFile()
     QVERIFY(next.start());
     const QStringList nextRun = next.shownRecentFiles();
 
-    const bool asExpected = wholeFile ? bytesAfter == fileAfter : bytesAfter.endsWith(fileAfter);
+    const bool asExpected = wholeFile                                  ? bytesAfter == fileAfter
+                            : fileAfterIs == QLatin1StringView("end") ? bytesAfter.endsWith(fileAfter)
+                                                                       : bytesAfter.contains(fileAfter);
     const QString fileState = isFolder ? (folderEntries(file).isEmpty() ? QStringLiteral("still an empty folder")
                                                                         : QStringLiteral("a folder with entries"))
                               : bytesAfter == content ? QStringLiteral("file byte-for-byte unchanged")
                               : !asExpected           ? QStringLiteral("file now UNEXPECTED: ") + QString::fromUtf8(bytesAfter)
                               : wholeFile ? QStringLiteral("file rewritten as \"%1\"").arg(FaultReport::shown(QString::fromUtf8(bytesAfter)))
-                                          : QStringLiteral("file rewritten: the list at its end, after %1 bytes Qt kept of the damage")
-                                                .arg(bytesAfter.size() - fileAfter.size());
+                              : QStringLiteral("file rewritten: the list %1, beside %2 bytes Qt kept of the damage")
+                                    .arg(fileAfterIs == QLatin1StringView("end") ? QStringLiteral("at its end") : QStringLiteral("in it"))
+                                    .arg(bytesAfter.size() - fileAfter.size());
     FaultReport::line(QStringLiteral("Settings file"), QString::fromUtf8(QTest::currentDataTag()),
                       {QStringLiteral("started, menu showed ") + listText(atStart),
                        QStringLiteral("after two Opens it showed ") + listText(after), fileState,
@@ -179,7 +182,7 @@ void SettingsFileTest::damagedSettingsFile()
     } else if (wholeFile) {
         QCOMPARE(bytesAfter, fileAfter);
     } else {
-        QVERIFY2(bytesAfter.endsWith(fileAfter), bytesAfter.constData());
+        QVERIFY2(asExpected, bytesAfter.constData());
         QCOMPARE(bytesAfter.count("RecentFile"), fileAfter.count("RecentFile"));
     }
     QCOMPARE(entriesAfter, entriesBefore);

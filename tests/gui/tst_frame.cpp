@@ -51,6 +51,8 @@ private:
 namespace {
 
 const QString frameTitle = QStringLiteral("Corvane Velloran");
+// How long a check that nothing happened gives a late effect (a posted event, a timer) to show.
+constexpr int settleMs = 200;
 
 QStringList texts(const QList<QAction *> &actions)
 {
@@ -272,7 +274,7 @@ void FrameTest::toolbarOptionOnlyFlipsItsMark()
     QVERIFY(toolbar->isChecked());
     toolbar->trigger();
     QVERIFY(!toolbar->isChecked());
-    QTest::qWait(0);
+    QTest::qWait(settleMs);
 
     QCOMPARE(m_editor->fakes.log.entries, logBefore);
     QCOMPARE(m_editor->frame.menuBar()->actions(), menusBefore);
@@ -366,7 +368,7 @@ void FrameTest::documentShortcutsGoneWithTheLastDocument()
     const QStringList logBefore = m_editor->fakes.log.entries;
     for (Qt::Key key : {Qt::Key_E, Qt::Key_O, Qt::Key_S, Qt::Key_P, Qt::Key_F4})
         press(QKeySequence(Qt::CTRL | key));
-    QTest::qWait(0);
+    QTest::qWait(settleMs);
     QCOMPARE(m_editor->fakes.process.exits, 0);
     QCOMPARE(m_editor->documents().size(), 0);
     QCOMPARE(m_editor->fakes.log.entries, logBefore);

@@ -47,6 +47,9 @@ int twipsY(int twips, const QWidget &widget)
     return qRound(twips * widget.logicalDpiY() / 1440.0);
 }
 
+// How long a check that nothing changed gives a late effect (a posted event, a timer) to show.
+constexpr int settleMs = 200;
+
 } // namespace
 
 void LayoutTest::init()
@@ -69,7 +72,8 @@ DocumentWindow *LayoutTest::resizedDocument(int width, int height)
     // The sub-window's frame adds the same amount whatever its size.
     const QSize frame = sub->size() - document->size();
     sub->resize(QSize(width, height) + frame);
-    QTest::qWait(0);
+    if (!QTest::qWaitFor([&] { return document->size() == QSize(width, height); }))
+        QTest::qFail("the document window did not take the size asked for", __FILE__, __LINE__);
     return document;
 }
 
@@ -104,24 +108,33 @@ void LayoutTest::toolbarWrapsWhenNarrow()
 void LayoutTest::textAreaStaysBelowTheToolbar_data()
 {
     QTest::addColumn<QList<int>>("widths");
-    QTest::newRow("wide") << QList<int> {1200};
-    QTest::newRow("narrow") << QList<int> {300};
-    QTest::newRow("narrow, then wide again") << QList<int> {300, 1200};
-    QTest::newRow("wide, then narrow") << QList<int> {1200, 300};
-    QTest::newRow("very narrow") << QList<int> {120};
+    // Whether the buttons' rows outgrow the text area's own top, so that it moves down under them.
+    QTest::addColumn<bool>("pushedDown");
+    QTest::newRow("wide") << QList<int> {1200} << false;
+    QTest::newRow("narrow") << QList<int> {300} << true;
+    QTest::newRow("narrow, then wide again") << QList<int> {300, 1200} << false;
+    QTest::newRow("wide, then narrow") << QList<int> {1200, 300} << true;
+    QTest::newRow("very narrow") << QList<int> {120} << true;
 }
 
 void LayoutTest::textAreaStaysBelowTheToolbar()
 {
     QFETCH(QList<int>, widths);
+    QFETCH(bool, pushedDown);
     DocumentWindow *document = nullptr;
     for (int width : widths)
         document = resizedDocument(width);
-    const QWidget *toolbar = document->toolbar();
+    const QRect toolbar = document->toolbar()->geometry();
     const ScintillaTextArea *text = document->textControl();
     const int top = twipsY(1680, *document);
-    // The text area stands at its own top unless the toolbar has grown taller than that.
-    QCOMPARE(text->y(), std::max(top, toolbar->geometry().bottom() + 1));
+    // No button covers the text, and no gap opens between them once the buttons push it down.
+    QVERIFY2(!text->geometry().intersects(toolbar), qPrintable(QStringLiteral("text at %1, toolbar to %2").arg(text->y()).arg(toolbar.bottom())));
+    if (pushedDown) {
+        QVERIFY(toolbar.bottom() >= top);
+        QCOMPARE(text->y(), toolbar.bottom() + 1);
+    } else {
+        QCOMPARE(text->y(), top);
+    }
     QCOMPARE(text->height(), twipsY(4215, *document));
 }
 
@@ -147,8 +160,8 @@ void LayoutTest::textAreaFollowsTheWidth()
 
     // Back in the maximized window, it follows the frame's inner width.
     m_editor->subWindow(document)->showMaximized();
-    QTest::qWait(0);
-    QCOMPARE(text->width(), document->width());
+    QTRY_VERIFY(m_editor->subWindow(document)->isMaximized());
+    QTRY_COMPARE(text->width(), document->width());
 }
 
 void LayoutTest::resizeWhileMinimizedChangesNothing()
@@ -159,8 +172,8 @@ void LayoutTest::resizeWhileMinimizedChangesNothing()
     QMdiSubWindow *sub = m_editor->subWindow(document);
 
     sub->showMinimized();
-    QTest::qWait(0);
-    QVERIFY(sub->isMinimized());
+    QTRY_VERIFY(sub->isMinimized());
+    QTest::qWait(settleMs);
     QCOMPARE(text->geometry(), before);
     // A resize that reaches the window while it is minimized leaves the text area alone.
     const QSize oldSize = document->size();
@@ -171,8 +184,8 @@ void LayoutTest::resizeWhileMinimizedChangesNothing()
     QCOMPARE(text->height(), before.height());
 
     sub->showNormal();
-    QTest::qWait(0);
-    QCOMPARE(text->width(), document->width());
+    QTRY_VERIFY(!sub->isMinimized());
+    QTRY_COMPARE(text->width(), document->width());
 }
 
 void LayoutTest::statusBarPanels()

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,32 +151,40 @@ void SettingsTest::missingValueReadsAsTheDefault()
 void SettingsTest::corruptFileReadsAndIsWrittenAgain_data()
 {
     QTest::addColumn<QByteArray>("content");
+    // What RecentFile1 reads as, "none" being the default asked for.
+    QTest::addColumn<QString>("firstReads");
     QByteArray binary;
     for (int round = 0; round < 4; ++round) {
         for (int byte = 0; byte < 256; ++byte)
             binary += char(byte);
     }
-    QTest::newRow("garbage") << QByteArray("[[[\n=====\n###\n\\\\\\\n[Recent Files\nRecentFile1\n=x\n\"\"\"\n");
-    QTest::newRow("binary") << binary;
-    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("[[[\n=====\n###\n\\\\\\\n[Recent Files\nRecentFile1\n=x\n\"\"\"\n") << "^none$";
+    QTest::newRow("binary") << binary << "^none$";
+    QTest::newRow("empty") << QByteArray() << "^none$";
     QTest::newRow("bad lines among good ones")
         << QByteArray("[Recent%20Files]\nRecentFile1=/docs/a.htm\n\x01\x02\xff\xfe=\"\n@Variant(") + '\0'
-               + QByteArray("\x01\nRecentFile2=/docs/b.htm\n");
-    QTest::newRow("invalid UTF-8") << QByteArray("[Recent%20Files]\nRecentFile1=/docs/\xc3\x28\xa0\xa1.htm\n");
+               + QByteArray("\x01\nRecentFile2=/docs/b.htm\n")
+        << "^/docs/a\\.htm$";
+    // The bytes that are no UTF-8 read as some stand-in characters between the good ones.
+    QTest::newRow("invalid UTF-8") << QByteArray("[Recent%20Files]\nRecentFile1=/docs/\xc3\x28\xa0\xa1.htm\n")
+                                   << "^/docs/.+\\.htm$";
 }
 
 void SettingsTest::corruptFileReadsAndIsWrittenAgain()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, firstReads);
     writeRaw(content);
 
-    // Whatever the file holds, reading it neither crashes nor hangs.
-    m_store.value(app, recent, QStringLiteral("RecentFile1"), QString());
-    m_store.section(app, recent);
-    if (content.isEmpty()) {
-        QCOMPARE(m_store.value(app, recent, QStringLiteral("RecentFile1"), QStringLiteral("none")), QStringLiteral("none"));
-        QCOMPARE(m_store.section(app, recent), Entries());
-    }
+    // Whatever the file holds, reading it neither crashes nor hangs, and a well-formed line of the
+    // list reads as its text; with none, the key reads as the default and the section as empty.
+    const QString first = m_store.value(app, recent, QStringLiteral("RecentFile1"), QStringLiteral("none"));
+    QVERIFY2(QRegularExpression(firstReads).match(first).hasMatch(), qPrintable(first));
+    const Entries section = m_store.section(app, recent);
+    if (first == QLatin1StringView("none"))
+        QCOMPARE(section, Entries());
+    else
+        QVERIFY2(section.contains(qMakePair(QStringLiteral("RecentFile1"), first)), qPrintable(first));
 
     const QString value = QStringLiteral("/docs/new & improved.htm");
     m_store.setValue(app, recent, QStringLiteral("RecentFile1"), value);

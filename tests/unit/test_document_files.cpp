@@ -32,6 +32,18 @@ struct Fixture
     }
 };
 
+// The entries of the log that are among wanted, in the order they were logged: equal to wanted when
+// each happened once and in that order.
+QStringList loggedAmong(const QStringList &log, const QStringList &wanted)
+{
+    QStringList found;
+    for (const QString &entry : log) {
+        if (wanted.contains(entry))
+            found << entry;
+    }
+    return found;
+}
+
 } // namespace
 
 class DocumentFilesTest : public QObject
@@ -88,9 +100,11 @@ void DocumentFilesTest::openReadsTheFileIntoANewWindow()
     // window gets the document start before its caption and text.
     const QStringList &log = f.fake.log.entries;
     QCOMPARE(log.first(), QStringLiteral("open dialog []"));
-    QVERIFY(log.indexOf(QStringLiteral("read /web/page.htm")) < log.indexOf(QStringLiteral("create 2")));
-    QVERIFY(log.indexOf(QStringLiteral("pointer 300,300")) < log.indexOf(QStringLiteral("caption 2: /WEB/PAGE.HTM")));
-    QVERIFY(log.indexOf(QStringLiteral("show 2")) < log.indexOf(QStringLiteral("store RecentFile1=/web/page.htm")));
+    const QList<QStringList> inOrder {{"read /web/page.htm", "create 2"},
+                                      {"pointer 300,300", "caption 2: /WEB/PAGE.HTM"},
+                                      {"show 2", "store RecentFile1=/web/page.htm"}};
+    for (const QStringList &pair : inOrder)
+        QCOMPARE(loggedAmong(log, pair), pair);
 }
 
 void DocumentFilesTest::openLimit_data()
@@ -378,6 +392,9 @@ void DocumentFilesTest::exitAsksOnlyAboutChangedDocuments()
     Fixture f;
     f.program.newDocument();
     FakeDocument *second = f.last();
+    // Unlike the first document's, so that the file shows which document was written.
+    const QByteArray secondText = QByteArrayLiteral("<P>the second document</P>");
+    second->area.loadBytes(secondText);
     second->modified = changed;
     f.fake.frame.active = f.fake.document(0);
     f.fake.messages.choices = choices;
@@ -394,8 +411,10 @@ void DocumentFilesTest::exitAsksOnlyAboutChangedDocuments()
     }
     // Saving writes the active document, so the one asked about was made active first.
     QCOMPARE(f.fake.files.files.contains(QStringLiteral("/w/keep.htm")), written);
-    if (written)
+    if (written) {
+        QCOMPARE(f.fake.files.files.value(QStringLiteral("/w/keep.htm")), secondText + "\r\n");
         QCOMPARE(f.fake.frame.active, static_cast<Document *>(second));
+    }
 }
 
 void DocumentFilesTest::closingAChangedWindowAsks()

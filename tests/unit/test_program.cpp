@@ -96,7 +96,8 @@ void TestProgram::startUpLoadsRecentMenuAfterShowing()
     s.program.startUp();
     const QStringList &log = s.fake.log.entries;
     QCOMPARE(log.last(), QStringLiteral("recent item 0: ") + path);
-    QVERIFY(log.indexOf("show 1") < log.indexOf(log.last()));
+    const qsizetype shown = log.indexOf(QStringLiteral("show 1"));
+    QVERIFY2(shown >= 0 && shown < log.size() - 1, qPrintable(log.join(QStringLiteral(" | "))));
     QVERIFY(s.fake.recentItems.isVisible(0));
     QCOMPARE(s.fake.settings.writes, 1);
 }
@@ -217,7 +218,9 @@ void TestProgram::programSlotLimit()
     QCOMPARE(s.fake.messages.shown.size(), qsizetype(1));
     QCOMPARE(s.fake.messages.shown[0].title, QStringLiteral("Velloran"));
     QCOMPARE(s.fake.messages.shown[0].icon, MessageBox::Icon::Exclamation);
-    QVERIFY(!s.fake.messages.shown[0].message.isEmpty());
+    QCOMPARE(s.fake.messages.shown[0].message,
+             QStringLiteral("No more documents can be opened in this run: all 32767 document numbers have been used. "
+                            "Save your work and start Velloran again."));
     QCOMPARE(s.fake.frame.documents.size(), std::size_t(DocumentTable::MaxSlots));
     QCOMPARE(s.fake.log.entries.size(), logSize + 1);  // the message and nothing else
 

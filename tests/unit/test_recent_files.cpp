@@ -125,8 +125,10 @@ void RecentFilesTest::valuesWrittenByOthers()
              QStringLiteral("/three"));
     QCOMPARE(fake.settings.value(QStringLiteral("Nimbrel"), QStringLiteral("Recent Files"), QStringLiteral("RecentFile2"), {}),
              QStringLiteral("/one"));
-    QCOMPARE(shown(fake.recentItems).size(), 4);
-    QCOMPARE(shown(fake.recentItems).first(), QStringLiteral("/new"));
+    // Each item shows its key: /three, kept under key 3 when the empty key 2 gave nothing to shift,
+    // is listed under keys 3 and 4.
+    QCOMPARE(shown(fake.recentItems), (QStringList {QStringLiteral("/new"), QStringLiteral("/one"), QStringLiteral("/three"),
+                                                    QStringLiteral("/three")}));
 }
 
 QTEST_GUILESS_MAIN(RecentFilesTest)

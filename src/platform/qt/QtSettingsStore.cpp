@@ -47,15 +47,20 @@ void QtSettingsStore::beginUpdate(const QString &app)
 {
     if (m_depth++ > 0)
         return;
-    // A lock file of its own beside the store: the store's own lock is taken for each write.
-    const QString file = QSettings(app, app).fileName();
+    const QString file = updateLockFile(app);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    m_lock = std::make_unique<QLockFile>(file + QStringLiteral(".update-lock"));
+    m_lock = std::make_unique<QLockFile>(file);
     m_lock->setStaleLockTime(10000);
     // Where the lock cannot be had (an unwritable folder, a copy that hangs) the update goes on
     // without it, as it would without another copy.
     if (!m_lock->tryLock(2000))
         m_lock.reset();
+}
+
+// A lock file of its own beside the store: the store's own lock is taken for each write.
+QString QtSettingsStore::updateLockFile(const QString &app)
+{
+    return QSettings(app, app).fileName() + QStringLiteral(".update-lock");
 }
 
 void QtSettingsStore::endUpdate(const QString &)

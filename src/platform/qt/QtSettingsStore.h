@@ -16,6 +16,9 @@ public:
     void beginUpdate(const QString &app) override;
     void endUpdate(const QString &app) override;
 
+    // The lock file that every running copy's update of that application's store holds.
+    static QString updateLockFile(const QString &app);
+
 private:
     std::unique_ptr<QLockFile> m_lock;
     int m_depth = 0;
