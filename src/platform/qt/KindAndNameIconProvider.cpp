@@ -3,6 +3,16 @@
 #include <QCoreApplication>
 #include <QIcon>
 
+namespace {
+
+// The words of Qt's own dialog, so a listing reads as before wherever the name tells the type.
+QString qtWords(const char *text)
+{
+    return QCoreApplication::translate("QAbstractFileIconProvider", text);
+}
+
+} // namespace
+
 KindAndNameIconProvider::Kind KindAndNameIconProvider::kindOf(const QFileInfo &info)
 {
     // The model's QFileInfo was filled on its listing thread; these read what it holds.
@@ -16,11 +26,28 @@ KindAndNameIconProvider::Kind KindAndNameIconProvider::kindOf(const QFileInfo &i
     return Kind::Other;
 }
 
-QMimeType KindAndNameIconProvider::typeByName(const QFileInfo &info) const
+KindAndNameIconProvider::Look KindAndNameIconProvider::fileLook(const QFileInfo &info) const
 {
+    const QString path = info.filePath();
+    const QMutexLocker locker(&m_lock);
+    if (path == m_lastPath)
+        return m_lastLook;
     // Matches the name against patterns only; unlike mimeTypeForFile() it neither stats nor reads.
     const QList<QMimeType> candidates = m_types.mimeTypesForFileName(info.fileName());
-    return candidates.isEmpty() ? QMimeType() : candidates.constFirst();
+    if (candidates.isEmpty()) {
+        const QString suffix = info.suffix();
+        m_lastLook = {icon(File), suffix.isEmpty() ? qtWords("File") : qtWords("%1 File").arg(suffix)};
+    } else {
+        const QMimeType &type = candidates.constFirst();
+        auto known = m_looks.constFind(type.name());
+        if (known == m_looks.constEnd()) {
+            const QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), icon(File)));
+            known = m_looks.insert(type.name(), {themed, type.comment().isEmpty() ? type.name() : type.comment()});
+        }
+        m_lastLook = *known;
+    }
+    m_lastPath = path;
+    return m_lastLook;
 }
 
 QIcon KindAndNameIconProvider::icon(const QFileInfo &info) const
@@ -31,9 +58,7 @@ QIcon KindAndNameIconProvider::icon(const QFileInfo &info) const
     case Kind::Folder:
         return icon(Folder);
     case Kind::File:
-        if (const QMimeType type = typeByName(info); type.isValid())
-            return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), icon(File)));
-        return icon(File);
+        return fileLook(info).icon;
     case Kind::Other:
         break;
     }
@@ -42,19 +67,15 @@ QIcon KindAndNameIconProvider::icon(const QFileInfo &info) const
 
 QString KindAndNameIconProvider::type(const QFileInfo &info) const
 {
-    // The words Qt's own dialog shows, so a listing reads as before wherever the name tells the type.
-    const auto tr = [](const char *text) { return QCoreApplication::translate("QAbstractFileIconProvider", text); };
     switch (kindOf(info)) {
     case Kind::Drive:
-        return tr("Drive");
+        return qtWords("Drive");
     case Kind::Folder:
-        return tr("Folder");
+        return qtWords("Folder");
     case Kind::File:
-        if (const QMimeType type = typeByName(info); type.isValid())
-            return type.comment().isEmpty() ? type.name() : type.comment();
-        return info.suffix().isEmpty() ? tr("File") : tr("%1 File").arg(info.suffix());
+        return fileLook(info).type;
     case Kind::Other:
         break;
     }
-    return tr("Unknown");
+    return qtWords("Unknown");
 }

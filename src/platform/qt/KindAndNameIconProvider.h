@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFileIconProvider>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
 
 // Icons and type names for the file dialogs' listings, decided by what the entry is (drive, folder,
 // file) and its name alone. Qt's own provider looks into a file whose name does not settle its type,
@@ -16,9 +18,22 @@ public:
 
 private:
     enum class Kind { Drive, Folder, File, Other };
+    struct Look
+    {
+        QIcon icon;
+        QString type;
+    };
+
     static Kind kindOf(const QFileInfo &info);
-    // The type the name's extension gives, by the desktop's file-name patterns; invalid if none.
-    QMimeType typeByName(const QFileInfo &info) const;
+    // How a file looks by the type its name gives under the desktop's file-name patterns, or the plain file
+    // look when no pattern matches.
+    Look fileLook(const QFileInfo &info) const;
 
     QMimeDatabase m_types;
+    mutable QMutex m_lock;
+    // One look per type: a folder of thousands of pages asks for the same icon thousands of times.
+    mutable QHash<QString, Look> m_looks;
+    // The listing asks for an entry's icon and then its type: the second answer needs no pattern match.
+    mutable QString m_lastPath;
+    mutable Look m_lastLook;
 };
