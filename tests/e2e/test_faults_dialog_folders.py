@@ -1,8 +1,8 @@
 """The Open dialog shown on folders whose entries block or crawl when read: /proc after a save there failed,
 /sys/kernel, and a folder holding a FIFO, a socket, a device node, an unreadable file, a 2 GB sparse file and
-a link to /proc/kmsg (a file whose every read waits for the kernel's next message). In each the dialog lists
-the folder while the program goes on answering the accessibility bus and the window manager's ping, and
-Cancel returns to the document, where typed keys arrive. Run as root: only root may read /proc/kmsg and make
+a link to /proc/kmsg (a file whose every read waits for the kernel's next message); then the print dialog's
+output file in /proc. In each the dialog lists the folder while the program goes on answering the
+accessibility bus and the window manager's ping, and Cancel returns to the document, where typed keys arrive. Run as root: only root may read /proc/kmsg and make
 a device node."""
 
 import ctypes
@@ -26,6 +26,8 @@ ANSWER_WITHIN = 1.0
 # How long the program is watched while the dialog lists a folder.
 WATCH_SECONDS = 3.0
 TYPED = "ok"
+# The exit code CTest reads as "skipped".
+SKIPPED = 77
 
 
 class _ClientMessage(ctypes.Structure):
@@ -261,6 +263,50 @@ def check_folder(s, ping, probe, area, case, folder, expect_listed, arrive):
     document_answers(s, area, title)
 
 
+def click_until(s, probe, button, title, attempts=3):
+    """Clicks a button that opens the dialog titled title; the first click may only close a completion list
+    that the typing opened. Returns the dialog."""
+    what = harness.describe(button)
+    for attempt in range(attempts):
+        # xdotool waits for the pointer to move; it must start somewhere else.
+        s.xdotool("mousemove", "--sync", "5", "5")
+        s.click(button)
+        if not probe.answered(ANSWER_WITHIN):
+            raise AssertionError(f"the program stopped answering AT-SPI after a click on {what}")
+        try:
+            return s.dialog(title, timeout=3 if attempt < attempts - 1 else harness.DEFAULT_TIMEOUT)
+        except harness.HarnessError:
+            continue
+    raise harness.HarnessError(f"no dialog {title!r} after clicking {what}")
+
+
+def check_print_output_file(s, ping, probe, area):
+    """The print dialog's output file: /proc/ typed into its name box (which completes names from the folder),
+    then its browse button, which opens Qt's own file dialog on that folder."""
+    pyatspi = harness.atspi()
+    title = s.frame_title()
+    s.key("ctrl+p")
+    dialog = s.dialog("Print")
+    box = s.find(lambda a: a.getRole() == pyatspi.ROLE_TEXT and a.name == "Output file:",
+                 "the print dialog's output file box", root=dialog)
+    s.click(box)
+    window = s.dialog_window("Print")
+    s.key("ctrl+a", window=window)
+    s.type("/proc/", window=window)
+    slowest = keeps_answering(s, ping, probe, "the print dialog with /proc/ as its output file")
+    harness.wait_for_equal(lambda: harness.text(box), "/proc/", "the print dialog's output file box")
+    browse = click_until(s, probe, s.button("...", root=dialog), "Print To File ...")
+    slowest = max(slowest, keeps_answering(s, ping, probe, "the print dialog's browse dialog on /proc"))
+    print(f"print dialog: the slowest answer took {slowest * 1000:.0f} ms")
+    harness.wait_for_equal(lambda: look_in(s, browse).name, "/proc", "the browse dialog's folder")
+    s.screenshot("faults_dialog_folders-print-browse.png")
+    harness.press(s.button("Cancel", root=browse))
+    s.wait_for_dialog_to_close(browse)
+    harness.press(s.button("Cancel", root=dialog))
+    s.wait_for_dialog_to_close(dialog)
+    document_answers(s, area, title)
+
+
 def make_odd_folder(folder, keep):
     """Fills folder with entries that are not plain readable files; returns what the dialog must list."""
     os.mkfifo(os.path.join(folder, "pipe.htm"))
@@ -288,12 +334,14 @@ def first_subfolder(folder):
 def main():
     if os.geteuid() != 0:
         print("SKIP: the test needs root (to read /proc/kmsg and to make a device node)")
-        return
+        sys.exit(SKIPPED)
     odd = tempfile.mkdtemp(prefix="velloran-e2e-dialog-")
     keep = []
     try:
         expect_odd = make_odd_folder(odd, keep)
-        with harness.Session.from_command_line("faults_dialog_folders") as s:
+        # No printer (nothing listens at that CUPS socket): the print dialog offers printing to a file.
+        no_cups = os.path.join(odd, "no-cups.sock")
+        with harness.Session.from_command_line("faults_dialog_folders", env={"CUPS_SERVER": no_cups}) as s:
             area = s.text_area()
             ping = WindowManagerPing(s.display)
             probe = AccessibilityProbe(s)
@@ -319,6 +367,11 @@ def main():
                                        f"the Open dialog lists it while the program answers pings and AT-SPI "
                                        f"within {ANSWER_WITHIN:g} s; Cancel returns to "
                                        "the document, typing works")
+                check_print_output_file(s, ping, probe, area)
+                harness.fault_case(KIND, "the print dialog: /proc/ typed as the output file, then its browse button",
+                                   f"the program answers pings and AT-SPI within {ANSWER_WITHIN:g} s while the name "
+                                   "is completed from /proc and while the browse dialog lists it; Cancel twice "
+                                   "returns to the document, typing works")
             finally:
                 probe.close()
                 ping.close()
