@@ -2,8 +2,8 @@
 /sys/kernel, and a folder holding a FIFO, a socket, a device node, an unreadable file, a 2 GB sparse file and
 a link to /proc/kmsg (a file whose every read waits for the kernel's next message); then the print dialog's
 output file in /proc. In each the dialog lists the folder while the program goes on answering the
-accessibility bus and the window manager's ping, and Cancel returns to the document, where typed keys arrive. Run as root: only root may read /proc/kmsg and make
-a device node."""
+accessibility bus and the window manager's ping, and Cancel returns to the document, where typed keys arrive.
+Run as root: only root may read /proc/kmsg and make a device node."""
 
 import ctypes
 import ctypes.util
