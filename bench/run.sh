@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files)
+targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files bench_dialog_folder)
 if [ "$do_build" = 1 ]; then
   if [ -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DVELLORAN_BENCH=ON >/dev/null
@@ -134,6 +134,9 @@ fi
 
 section "4. Opening and saving files through the program, against raw reads and writes (files in $work)"
 run files.log "$bin/bench_files" --reps 7 --folder "$work"
+
+section "5. The Open dialog on a folder of 20,000 files (in $work), against Qt's own icon provider"
+run dialog_folder.log "$bin/bench_dialog_folder" --reps 3 --folder "$work"
 
 section "Summary"
 awk -F'\t' '

@@ -85,10 +85,12 @@ bool Program::mayDropChanges(Document &document)
 {
     if (!document.isModified())
         return true;
+    // The document asked about comes to the front first, so that the question, the frame's title and
+    // what a screen reader reads all name it; a Cancel leaves the user there. Save writes it as the
+    // active document.
+    m_platform.frame.activate(document);
     switch (m_platform.messages.askUnsaved(Messages::saveChanges(document.caption()), Messages::title)) {
     case MessageBox::UnsavedChoice::Save:
-        // The Save command writes the active document, so the one asked about is made active.
-        m_platform.frame.activate(document);
         return m_files.saveCommand(document);
     case MessageBox::UnsavedChoice::Discard:
         return true;

@@ -10,9 +10,10 @@ public:
 
     virtual void showMaximized() = 0;
     // Creates a new, not yet shown document window holding an empty text area.
-    // The frame owns it; the logic hears of its end through DocumentEvents::documentClosed().
+    // The frame owns it; the logic hears of its end through ProgramEvents::documentClosed().
     virtual Document *createDocument() = 0;
     // The active document window, or null while none is open.
     virtual Document *activeDocument() const = 0;
+    // Brings the document's window to the front as the active one, its caption on the frame.
     virtual void activate(Document &document) = 0;
 };

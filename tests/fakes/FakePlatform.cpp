@@ -95,6 +95,8 @@ MessageBox::UnsavedChoice FakeMessageBox::askUnsaved(const QString &message, con
 {
     m_log.add(QStringLiteral("ask %1").arg(message));
     asked.append({message, Icon::Exclamation, title});
+    if (whileAsking)
+        whileAsking();
     return choices.isEmpty() ? UnsavedChoice::Cancel : choices.takeFirst();
 }
 

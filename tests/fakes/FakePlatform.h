@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Fakes of every platform interface, sharing one EventLog.
@@ -131,6 +132,8 @@ public:
     QList<Shown> shown;
     QList<Shown> asked;
     QList<UnsavedChoice> choices;  // answers to the unsaved-work question, in order
+    // Runs while the question is on screen, so a test can look at what the user sees then.
+    std::function<void()> whileAsking;
 
 private:
     EventLog &m_log;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -16,6 +17,9 @@ namespace {
 using Choice = MessageBox::UnsavedChoice;
 
 enum class CloseBy { CtrlF4, Area };
+
+// How the program is asked to end.
+enum class ExitBy { ClosingTheFrame, FileExit };
 
 // How a document is changed (or not) before it is closed.
 enum class Change { None, TypedKey, TagButton, Clear, TypedThenUndone, ClearThenUndone };
@@ -40,6 +44,8 @@ private slots:
     void loadedFileClosesWithoutAQuestion();
     void closingTheFrameAsks_data();
     void closingTheFrameAsks();
+    void eachQuestionShowsItsDocument_data();
+    void eachQuestionShowsItsDocument();
 
 private:
     void change(DocumentWindow *document, Change how);
@@ -267,6 +273,54 @@ void ClosingTest::closingTheFrameAsks()
     QCOMPARE(m_editor->documents().size(), 2);
     QVERIFY(first->isModified());
     QVERIFY(m_editor->active()->isModified());
+}
+
+void ClosingTest::eachQuestionShowsItsDocument_data()
+{
+    QTest::addColumn<ExitBy>("exitBy");
+    QTest::newRow("closing the frame") << ExitBy::ClosingTheFrame;
+    QTest::newRow("File > Exit of the active window") << ExitBy::FileExit;
+}
+
+void ClosingTest::eachQuestionShowsItsDocument()
+{
+    QFETCH(ExitBy, exitBy);
+    m_editor->fileNew();
+    change(m_editor->active(), Change::TypedKey);
+    m_editor->fileNew();
+    change(m_editor->active(), Change::TypedKey);
+    DocumentWindow *third = m_editor->active();
+    QCOMPARE(third->caption(), QStringLiteral("Untitled:3"));
+    FakePlatform &fakes = m_editor->fakes;
+    fakes.messages.choices = {Choice::Discard, Choice::Cancel};
+    // What the user sees while each question is on screen: the active window, the frame's title and
+    // whether that window is the one on top.
+    QStringList seen;
+    fakes.messages.whileAsking = [&] {
+        DocumentWindow *active = m_editor->active();
+        const QList<QMdiSubWindow *> stack = m_editor->frame.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        const bool onTop = active && !stack.isEmpty() && stack.last() == m_editor->subWindow(active)
+            && active->isVisible() && m_editor->subWindow(active)->isMaximized();
+        seen << (active ? active->caption() : QStringLiteral("none")) + QStringLiteral(" | ")
+                    + m_editor->frame.windowTitle() + (onTop ? QStringLiteral(" | on top") : QString());
+    };
+
+    if (exitBy == ExitBy::ClosingTheFrame)
+        m_editor->frame.close();
+    else
+        third->findChild<QAction *>(QStringLiteral("mnuExit"))->trigger();
+
+    QCOMPARE(seen, (QStringList {"Untitled:2 | Corvane Velloran - [Untitled:2] | on top",
+                                 "Untitled:3 | Corvane Velloran - [Untitled:3] | on top"}));
+    QCOMPARE(fakes.messages.asked.size(), 2);
+    QCOMPARE(fakes.messages.asked[0].message, untitled2Question);
+    // Cancel on the second keeps the program running with that document in front.
+    QCOMPARE(fakes.process.exits, 0);
+    QTest::qWait(0);
+    QVERIFY(m_editor->frame.QMainWindow::isVisible());
+    QCOMPARE(m_editor->active(), third);
+    QCOMPARE(m_editor->frame.windowTitle(), QStringLiteral("Corvane Velloran - [Untitled:3]"));
+    QCOMPARE(m_editor->documents().size(), 3);
 }
 
 QTEST_MAIN(ClosingTest)

@@ -53,6 +53,8 @@ private slots:
     void programSlotLimit();
     void resize_data();
     void resize();
+    void eachQuestionComesWithItsDocumentActive_data();
+    void eachQuestionComesWithItsDocumentActive();
 };
 
 void TestProgram::skeletonText()
@@ -257,6 +259,56 @@ void TestProgram::resize()
     QCOMPARE(area.calls, calls);
     QVERIFY(area.visible);
     QCOMPARE(area.widthTwips, calls.isEmpty() ? widthBefore : 7500);
+}
+
+void TestProgram::eachQuestionComesWithItsDocumentActive_data()
+{
+    using C = MessageBox::UnsavedChoice;
+    QTest::addColumn<QList<int>>("changed");  // of the windows 1 (start-up), 2 and 3 (Untitled:2, :3)
+    QTest::addColumn<QList<C>>("choices");
+    QTest::addColumn<QStringList>("seen");    // activations, questions and the exit, in order
+    QTest::addColumn<int>("activeAfter");     // the window left active, 0 when the program ended
+
+    const QString first = QStringLiteral("ask Do you want to save the changes to the untitled document?");
+    const QString second = QStringLiteral("ask Do you want to save the changes to \"Untitled:2\"?");
+    const QString third = QStringLiteral("ask Do you want to save the changes to \"Untitled:3\"?");
+    QTest::newRow("two changed behind each other, both discarded")
+        << QList<int> {2, 3} << QList<C> {C::Discard, C::Discard}
+        << QStringList {"activate 2", second, "activate 3", third, "exit"} << 0;
+    QTest::newRow("three changed, Cancel on the second")
+        << QList<int> {1, 2, 3} << QList<C> {C::Discard, C::Cancel}
+        << QStringList {"activate 1", first, "activate 2", second} << 2;
+    QTest::newRow("Cancel on the first, hidden behind the active one")
+        << QList<int> {1, 3} << QList<C> {C::Cancel} << QStringList {"activate 1", first} << 1;
+    QTest::newRow("only the active one changed")
+        << QList<int> {3} << QList<C> {C::Discard} << QStringList {"activate 3", third, "exit"} << 0;
+}
+
+void TestProgram::eachQuestionComesWithItsDocumentActive()
+{
+    QFETCH(QList<int>, changed);
+    QFETCH(QList<MessageBox::UnsavedChoice>, choices);
+    QFETCH(QStringList, seen);
+    QFETCH(int, activeAfter);
+    Session s;
+    s.program.startUp();
+    s.program.newDocument();
+    s.program.newDocument();
+    for (int number : changed)
+        s.document(number - 1).modified = true;
+    s.fake.messages.choices = choices;
+    s.fake.log.entries.clear();
+
+    QCOMPARE(s.program.exitProgram(), activeAfter == 0);
+
+    QStringList happened;
+    for (const QString &entry : s.fake.log.entries) {
+        if (entry.startsWith(QLatin1String("activate ")) || entry.startsWith(QLatin1String("ask ")) || entry == "exit")
+            happened << entry;
+    }
+    QCOMPARE(happened, seen);
+    if (activeAfter != 0)
+        QCOMPARE(s.fake.frame.activeDocument(), static_cast<Document *>(&s.document(activeAfter - 1)));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

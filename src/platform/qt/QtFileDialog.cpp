@@ -1,5 +1,6 @@
 #include "QtFileDialog.h"
 
+#include "KindAndNameIconProvider.h"
 #include "files/DialogFolders.h"
 
 #include <QFileDialog>
@@ -18,9 +19,13 @@ std::optional<QString> QtFileDialog::showSave(const QString &fileName)
 
 std::optional<QString> QtFileDialog::show(bool save, const QString &fileName)
 {
+    // Declared first, so that it outlives the dialog's model, which uses it and does not own it.
+    KindAndNameIconProvider icons;
     QFileDialog dialog(&m_parent);
     dialog.setObjectName(QStringLiteral("CMDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The listing never opens an entry: a folder such as /proc cannot freeze the program.
+    dialog.setIconProvider(&icons);
     dialog.setNameFilter(QStringLiteral("html Files (*.htm)"));
     dialog.setDefaultSuffix(QStringLiteral("htm"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

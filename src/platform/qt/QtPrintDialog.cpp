@@ -1,8 +1,12 @@
 #include "QtPrintDialog.h"
 
+#include "KindAndNameIconProvider.h"
 #include "QtPrinter.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPrintDialog>
 
 namespace {
@@ -32,14 +36,46 @@ protected:
     }
 };
 
+// Qt's print dialog completes the output file's name from a folder listing and browses for it with Qt's
+// own file dialog; both would look into the files they list (typing /proc/ there froze the program).
+// They list by kind and name only, as the program's file dialogs do.
+class ListingByName : public QObject
+{
+public:
+    void cover(QPrintDialog &dialog)
+    {
+        for (QFileSystemModel *model : dialog.findChildren<QFileSystemModel *>())
+            model->setIconProvider(&m_icons);
+        // The browse dialog is made when its button is pressed; it is caught as it shows, before its
+        // listing arrives.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *browse = qobject_cast<QFileDialog *>(watched))
+                browse->setIconProvider(&m_icons);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    KindAndNameIconProvider m_icons;
+};
+
 } // namespace
 
 QtPrintDialog::QtPrintDialog(QtPrinter &printer, QWidget *&parent) : m_printer(printer), m_parent(parent) {}
 
 bool QtPrintDialog::showPrinter()
 {
+    // Declared first, so that it outlives the dialog's listing, which uses it and does not own it.
+    ListingByName listing;
     QPrintDialog dialog(&m_printer.qprinter(), m_parent);
     dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    listing.cover(dialog);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
                                                        | QAbstractPrintDialog::PrintCollateCopies;
     const bool selection = m_flags & Selection;

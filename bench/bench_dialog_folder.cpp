@@ -1,0 +1,201 @@
+// The Open dialog on a folder of 20,000 files: how long until the listing is complete, how long the
+// program's own thread went without a turn meanwhile, and how long a typed name takes to be accepted.
+// The program's dialog against Qt's own dialog set up alike but with Qt's icon provider, which looks into
+// the files whose names do not tell their type, and against a provider that gives every entry the same
+// icon and word (what the listing costs without any icon or type to find).
+// Usage: bench_dialog_folder [--files N] [--reps N] [--folder DIR]
+
+#include "BenchSupport.h"
+
+#include "files/DialogFolders.h"
+#include "files/LocalFolders.h"
+#include "platform/qt/QtFileDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Run
+{
+    double listedMs = -1;       // from the dialog's start to every listed entry in the view's model
+    double longestStallMs = 0;  // the longest wait of a 1 ms timer on the program's thread meanwhile
+    double acceptMs = -1;       // from Return on a typed name to the dialog's answer
+    bool accepted = false;
+};
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Every third file has a name without extension, as READMEs, Makefiles and logs have; the rest are pages.
+void fillFolder(const QString &folder, int count)
+{
+    const QByteArray page = QByteArrayLiteral("<HTML>\r\n<Body>\r\n</Body>\r\n</HTML>\r\n");
+    for (int i = 0; i < count; ++i) {
+        const QString name = i % 3 == 0 ? QStringLiteral("notes-%1").arg(i, 5, 10, QLatin1Char('0'))
+                                        : QStringLiteral("page-%1.htm").arg(i, 5, 10, QLatin1Char('0'));
+        QFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(page);
+    }
+}
+
+void typeAndReturn(QLineEdit *box, const QString &name)
+{
+    box->setFocus();
+    box->clear();
+    for (const QChar c : name) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &ret);
+}
+
+// Watches the dialog that `show` puts on screen: waits for its listing of folder to hold `listed` rows,
+// then types `name` and presses Return.
+Run measure(const std::function<std::optional<QString>()> &show, const QString &folder, int listed,
+            const QString &name)
+{
+    Run run;
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    ticks.setInterval(1);
+    bool listing = true;
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        if (listing && sinceTick.isValid())
+            run.longestStallMs = std::max(run.longestStallMs, elapsedMs(sinceTick));
+        sinceTick.start();
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+        if (!listing || !model)
+            return;
+        const QModelIndex shown = model->index(folder);
+        if (model->rowCount(shown) < listed && clock.elapsed() < 120000)
+            return;
+        listing = false;
+        run.listedMs = model->rowCount(shown) >= listed ? elapsedMs(clock) : -1;
+        auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!box) {
+            dialog->reject();
+            return;
+        }
+        clock.start();
+        typeAndReturn(box, name);
+    });
+    clock.start();
+    ticks.start();
+    const std::optional<QString> chosen = show();
+    run.acceptMs = elapsedMs(clock);
+    run.accepted = chosen == folder + QLatin1Char('/') + name;
+    return run;
+}
+
+// The floor: one icon and one word for every entry, whatever it is.
+class FixedIconProvider : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &) const override { return icon(File); }
+    QString type(const QFileInfo &) const override { return QStringLiteral("File"); }
+};
+
+// Qt's own dialog with the program's settings and the given icon provider (Qt's own when null).
+std::optional<QString> showQtsOwn(QWidget *parent, const QString &folder, QAbstractFileIconProvider *icons)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (icons)
+        dialog.setIconProvider(icons);
+    dialog.setNameFilter(QStringLiteral("html Files (*.htm)"));
+    dialog.setDefaultSuffix(QStringLiteral("htm"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void report(const QString &who, const QList<Run> &runs, int files)
+{
+    QList<double> listed, stalls, accepts;
+    int accepted = 0;
+    for (const Run &run : runs) {
+        listed << run.listedMs;
+        stalls << run.longestStallMs;
+        accepts << run.acceptMs;
+        accepted += run.accepted ? 1 : 0;
+    }
+    const QString folder = QStringLiteral("[%1 files, %2]").arg(files).arg(who);
+    std::printf("  %-26s listing %8.1f ms   longest stall %7.1f ms   typed name accepted in %6.1f ms   "
+                "(%d of %lld accepted; medians of %lld)\n",
+                qPrintable(who), Bench::median(listed), Bench::median(stalls), Bench::median(accepts), accepted,
+                static_cast<long long>(runs.size()), static_cast<long long>(runs.size()));
+    Bench::figure(QStringLiteral("Open dialog: listing complete ") + folder, Bench::median(listed), QStringLiteral("ms"));
+    Bench::figure(QStringLiteral("Open dialog: longest stall while listing ") + folder, Bench::median(stalls),
+                  QStringLiteral("ms"));
+    Bench::figure(QStringLiteral("Open dialog: typed name accepted ") + folder, Bench::median(accepts),
+                  QStringLiteral("ms"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const auto option = [&args](const QString &name, const QString &fallback) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+    };
+    const int files = option(QStringLiteral("--files"), QStringLiteral("20000")).toInt();
+    const int reps = option(QStringLiteral("--reps"), QStringLiteral("3")).toInt();
+    QTemporaryDir work(option(QStringLiteral("--folder"), QDir::tempPath()) + QStringLiteral("/dialog-XXXXXX"));
+    const QString folder = work.path();
+    QElapsedTimer making;
+    making.start();
+    fillFolder(folder, files);
+    const int pages = files - (files + 2) / 3;
+    std::printf("  %d files made in %s in %.0f ms (%d named .htm, shown by the filter)\n", files,
+                qPrintable(folder), elapsedMs(making), pages);
+
+    QWidget parentWindow;
+    parentWindow.resize(800, 600);
+    parentWindow.show();
+    Bench::waitExposed(parentWindow);
+    QWidget *parent = &parentWindow;
+    LocalFolders localFolders;
+    DialogFolders dialogFolders(localFolders);
+    QtFileDialog programs(parentWindow, dialogFolders);
+    const QString name = QStringLiteral("page-%1.htm").arg(files - 1, 5, 10, QLatin1Char('0'));
+    const QString inFolder = folder + QLatin1Char('/') + QStringLiteral("start.htm");
+
+    FixedIconProvider fixed;
+    QList<Run> ours, qts, floor;
+    // Alternating, so that all meet a warm disk cache alike.
+    for (int i = 0; i < reps; ++i) {
+        ours << measure([&] { return programs.showOpen(inFolder); }, folder, pages, name);
+        qts << measure([&] { return showQtsOwn(parent, folder, nullptr); }, folder, pages, name);
+        floor << measure([&] { return showQtsOwn(parent, folder, &fixed); }, folder, pages, name);
+    }
+    report(QStringLiteral("the program's dialog"), ours, files);
+    report(QStringLiteral("Qt's own provider"), qts, files);
+    report(QStringLiteral("one icon, one word"), floor, files);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFileIconProvider>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QMutex>
+
+// Icons and type names for the file dialogs' listings, decided by what the entry is (drive, folder,
+// file) and its name alone. Qt's own provider looks into a file whose name does not settle its type,
+// on the thread that draws the dialog: a file whose read blocks (/proc/kmsg, a hung network or FUSE
+// mount) or crawls would freeze the whole program. This one never opens an entry.
+class KindAndNameIconProvider : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override;
+    QString type(const QFileInfo &info) const override;
+
+private:
+    enum class Kind { Drive, Folder, File, Other };
+    struct Look
+    {
+        QIcon icon;
+        QString type;
+    };
+
+    static Kind kindOf(const QFileInfo &info);
+    // How a file looks by the type its name gives under the desktop's file-name patterns, or the plain file
+    // look when no pattern matches.
+    Look fileLook(const QFileInfo &info) const;
+
+    QMimeDatabase m_types;
+    mutable QMutex m_lock;
+    // One look per type: a folder of thousands of pages asks for the same icon thousands of times.
+    mutable QHash<QString, Look> m_looks;
+    // The listing asks for an entry's icon and then its type: the second answer needs no pattern match.
+    mutable QString m_lastPath;
+    mutable Look m_lastLook;
+};

@@ -1,0 +1,180 @@
+#include "EditorFixture.h"
+
+#include "platform/qt/KindAndNameIconProvider.h"
+#include "files/DialogFolders.h"
+#include "files/LocalFolders.h"
+#include "platform/qt/QtFileDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Mode { Open, Save };
+
+const QByteArray html = QByteArrayLiteral("<!DOCTYPE html>\n<HTML><Head><Title>t</Title></Head><Body></Body></HTML>\n");
+const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89");
+
+// The names of the files in a folder that anything opened, as the kernel reports them (inotify).
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+
+    // Files opened or read since the last call; the folder's own listing and its subfolders do not count.
+    QStringList openedFiles()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR) && !names.contains(QString::fromUtf8(event->name)))
+                    names << QString::fromUtf8(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+// The Open and Save dialogs list a folder by its entries' kinds and names, never looking into a file:
+// a file whose read blocks (/proc/kmsg, a hung mount) would otherwise freeze the program.
+class FileListingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void typesComeFromKindAndName_data();
+    void typesComeFromKindAndName();
+    void dialogsListAFolderWithoutOpeningItsFiles_data();
+    void dialogsListAFolderWithoutOpeningItsFiles();
+
+private:
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+    void write(const QString &name, const QByteArray &bytes);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void FileListingTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    write(QStringLiteral("page.htm"), html);
+    write(QStringLiteral("picture.htm"), png);
+    write(QStringLiteral("page"), html);
+    write(QStringLiteral("notes.zzq"), "plain words\n");
+    QVERIFY(QDir().mkdir(path(QStringLiteral("sub"))));
+    QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("pipe.htm"))).constData(), 0600), 0);
+}
+
+void FileListingTest::cleanup()
+{
+    m_folder.reset();
+}
+
+void FileListingTest::write(const QString &name, const QByteArray &bytes)
+{
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void FileListingTest::typesComeFromKindAndName_data()
+{
+    QTest::addColumn<QString>("name");      // in the test folder; an absolute path stands for itself
+    QTest::addColumn<QString>("sameAs");    // an entry whose type must be the same, or empty
+    QTest::addColumn<QString>("type");      // the type expected, when sameAs is empty
+    QTest::newRow("the root folder") << "/" << "" << "Drive";
+    QTest::newRow("a folder") << "sub" << "" << "Folder";
+    QTest::newRow("a FIFO, whatever its name") << "pipe.htm" << "" << "Unknown";
+    QTest::newRow("an extension nobody knows") << "notes.zzq" << "" << "zzq File";
+    // The name decides; what is inside does not count.
+    QTest::newRow("HTML in a file without extension") << "page" << "" << "File";
+    QTest::newRow("PNG bytes in a file named .htm") << "picture.htm" << "page.htm" << "";
+}
+
+void FileListingTest::typesComeFromKindAndName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, sameAs);
+    QFETCH(QString, type);
+    const KindAndNameIconProvider provider;
+    const QFileInfo entry(QDir::isAbsolutePath(name) ? name : path(name));
+    const QString expected = sameAs.isEmpty() ? type : provider.type(QFileInfo(path(sameAs)));
+    QCOMPARE(provider.type(entry), expected);
+    QVERIFY(!provider.icon(entry).isNull());
+}
+
+void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("Open") << Mode::Open;
+    QTest::newRow("Save") << Mode::Save;
+}
+
+void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles()
+{
+    QFETCH(Mode, mode);
+    QWidget parentWindow;
+    parentWindow.show();
+    LocalFolders folders;
+    DialogFolders dialogFolders(folders);
+    QtFileDialog dialogs(parentWindow, dialogFolders);
+    OpenWatch watch(m_folder->path());
+    QVERIFY(watch.isValid());
+    QStringList listed;
+    QStringList opened;
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(window);
+        auto *model = fileDialog ? fileDialog->findChild<QFileSystemModel *>() : nullptr;
+        if (model) {
+            const QModelIndex folder = model->index(m_folder->path());
+            // The listing arrives in one batch: once the folder shows, every entry has been typed.
+            if (QTest::qWaitFor([&] { return model->rowCount(folder) >= 3; })) {
+                for (int row = 0; row < model->rowCount(folder); ++row)
+                    listed << model->index(row, 0, folder).data().toString();
+            }
+            opened = watch.openedFiles();
+        }
+        window->close();
+    });
+    const QString name = path(QStringLiteral("page.htm"));
+    const std::optional<QString> chosen = mode == Mode::Save ? dialogs.showSave(name) : dialogs.showOpen(name);
+
+    QCOMPARE(chosen, std::nullopt);
+    listed.sort();
+    QCOMPARE(listed, (QStringList {"page.htm", "picture.htm", "sub"}));
+    QCOMPARE(opened, QStringList());
+}
+
+QTEST_MAIN(FileListingTest)
+#include "tst_filelisting.moc"
