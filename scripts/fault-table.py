@@ -3,7 +3,8 @@
 
 Each fault test prints one line per case:  FAULT-CASE <tab> kind <tab> case <tab> what the program did.
 This script runs `ctest -L faults -V` in a build folder (or reads a saved ctest log, "-" for standard input),
-gathers those lines and writes a Markdown table (Kind | Case | What the program does), grouped by kind.
+gathers those lines and writes a Markdown table (Kind | Case | What the program does), grouped by kind. An
+output file's heading and introduction, the lines before its table, are kept.
 
     scripts/fault-table.py build                      # runs the tests, table to standard output
     scripts/fault-table.py build -o faults.md --save-log faults.log
@@ -100,6 +101,20 @@ def table(rows):
     return "\n".join(lines) + "\n"
 
 
+def preamble(path):
+    """What stands before the table in an existing output file (its heading and introduction), kept as it is."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.readlines()
+    except FileNotFoundError:
+        return ""
+    head = "| " + " | ".join(HEADER) + " |"
+    for number, line in enumerate(lines):
+        if line.rstrip("\n") == head:
+            return "".join(lines[:number])
+    return ""
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("source", help="a build folder (the tests are run there) or a saved ctest log ('-': stdin)")
@@ -125,6 +140,7 @@ def main(argv=None):
         print(f"no {MARK} lines found", file=sys.stderr)
     text = table(rows)
     if options.output:
+        text = preamble(options.output) + text
         with open(options.output, "w", encoding="utf-8") as f:
             f.write(text)
         print(f"{len(rows)} fault cases written to {options.output}", file=sys.stderr)
