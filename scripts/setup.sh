@@ -10,6 +10,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   cups cups-client cups-bsd printer-driver-cups-pdf cups-filters poppler-utils
+  acl attr e2fsprogs
 )
 
 missing=()
