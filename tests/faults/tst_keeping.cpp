@@ -39,16 +39,20 @@ const QByteArray documentText = page("new", 40000);
 const QByteArray savedBytes = documentText + "\r\n";
 constexpr off_t faultAt = 16384;
 
-// The real output, but for one write that reaches faultAt: it fails with EIO, or the process is killed.
+// The real output, counting its writes, but for one write that reaches faultAt: it fails with EIO,
+// or the process is killed (or, for Never, it goes through).
 class FailingOutput : public FileOutput
 {
 public:
-    enum class Then { Fail, Kill };
+    enum class Then { Fail, Kill, Never };
     explicit FailingOutput(Then then) : m_then(then) {}
+
+    int writes() const { return m_writes; }
 
     ssize_t writeAt(int fd, const char *data, size_t count, off_t offset) override
     {
-        if (m_done || offset + off_t(count) <= faultAt)
+        ++m_writes;
+        if (m_done || m_then == Then::Never || offset + off_t(count) <= faultAt)
             return FileOutput::writeAt(fd, data, count, offset);
         if (offset < faultAt)
             return FileOutput::writeAt(fd, data, size_t(faultAt - offset), offset);
@@ -62,6 +66,7 @@ public:
 private:
     Then m_then;
     bool m_done = false;
+    int m_writes = 0;
 };
 
 void run(const QString &program, const QStringList &arguments)
@@ -306,6 +311,8 @@ std::unique_ptr<FileSystem> KeepingTest::filesFor(const QString &user)
         return std::make_unique<ChildFileSystem>(ChildFileSystem::Conditions {false, 8192});
     if (user == QLatin1StringView("write error"))
         return std::make_unique<LocalFileSystem>(m_output.emplace(FailingOutput::Then::Fail));
+    if (user == QLatin1StringView("root, writes counted"))
+        return std::make_unique<LocalFileSystem>(m_output.emplace(FailingOutput::Then::Never));
     return nullptr;
 }
 
@@ -317,20 +324,21 @@ void KeepingTest::saveKeepsTheFile_data()
     QTest::addColumn<QString>("message");
 
     const QString rename = QStringLiteral("rename"), inPlace = QStringLiteral("in place");
-    const QString root = QStringLiteral("root"), nobody = QStringLiteral("nobody");
-    QTest::newRow("plain file") << &plain << root << rename << "";
-    QTest::newRow("mode 0751") << &mode0751 << root << rename << "";
-    QTest::newRow("mode 0600") << &mode0600 << root << rename << "";
-    QTest::newRow("set-user-ID and set-group-ID bits (mode 6755)") << &setIdBits << root << rename << "";
-    QTest::newRow("two hard links") << &hardLinks << root << inPlace << "";
-    QTest::newRow("two hard links, the old file longer than the new") << &hardLinksShorter << root << inPlace << "";
-    QTest::newRow("a link to a file in another folder") << &linkElsewhere << root << rename << "";
-    QTest::newRow("a chain of two links") << &linkChain << root << rename << "";
-    QTest::newRow("a dangling link") << &danglingLink << root << QStringLiteral("created") << "";
-    QTest::newRow("a link with a 250-byte name") << &longLinkName << root << rename << "";
-    QTest::newRow("a user.* attribute") << &userAttribute << root << rename << "";
-    QTest::newRow("an ACL entry (setfacl -m u:1234:rw)") << &aclEntry << root << rename << "";
-    QTest::newRow("a default ACL on the folder") << &defaultAcl << root << rename << "";
+    // Saved by the user running the test, by root, or by nobody (in a child that root made nobody).
+    const QString me = QStringLiteral("this user"), root = QStringLiteral("root"), nobody = QStringLiteral("nobody");
+    QTest::newRow("plain file") << &plain << me << rename << "";
+    QTest::newRow("mode 0751") << &mode0751 << me << rename << "";
+    QTest::newRow("mode 0600") << &mode0600 << me << rename << "";
+    QTest::newRow("set-user-ID and set-group-ID bits (mode 6755)") << &setIdBits << me << rename << "";
+    QTest::newRow("two hard links") << &hardLinks << me << inPlace << "";
+    QTest::newRow("two hard links, the old file longer than the new") << &hardLinksShorter << me << inPlace << "";
+    QTest::newRow("a link to a file in another folder") << &linkElsewhere << me << rename << "";
+    QTest::newRow("a chain of two links") << &linkChain << me << rename << "";
+    QTest::newRow("a dangling link") << &danglingLink << me << QStringLiteral("created") << "";
+    QTest::newRow("a link with a 250-byte name") << &longLinkName << me << rename << "";
+    QTest::newRow("a user.* attribute") << &userAttribute << me << rename << "";
+    QTest::newRow("an ACL entry (setfacl -m u:1234:rw)") << &aclEntry << me << rename << "";
+    QTest::newRow("a default ACL on the folder") << &defaultAcl << me << rename << "";
     QTest::newRow("owned by 1234:5678, saved as root") << &otherOwner << root << rename << "";
     QTest::newRow("group-writable, owned by 1234:65534, saved as nobody")
         << &groupWritableOtherOwner << nobody << inPlace << "";
@@ -339,7 +347,7 @@ void KeepingTest::saveKeepsTheFile_data()
     QTest::newRow("writable file in a 0555 folder on a full 64 KiB tmpfs (as nobody)")
         << &fullDiskReadOnlyFolder << nobody << inPlace << "No space left on device";
     QTest::newRow("two hard links on a full 64 KiB tmpfs")
-        << &fullDiskHardLinks << root << inPlace << "No space left on device";
+        << &fullDiskHardLinks << QStringLiteral("root, writes counted") << inPlace << "No space left on device";
     QTest::newRow("two hard links, file size limit below the new length")
         << &hardLinks << QStringLiteral("size limit") << inPlace << "File too large";
     QTest::newRow("two hard links, a write error after the reservation (EIO at 16 KiB)")
@@ -353,14 +361,14 @@ void KeepingTest::saveKeepsTheFile()
     QFETCH(QString, path);
     QFETCH(QString, message);
 
+    if ((user == QLatin1StringView("nobody") || user == QLatin1StringView("root")) && ::geteuid() != 0)
+        QSKIP("this case needs root: to give a file another owner, make a folder immutable or become nobody");
     Fixture &f = m_fixture;
     setUp(f);
     if (QTest::currentTestFailed())
         return;
     if (f.disk && !f.disk->mounted())
         QSKIP(qPrintable(QStringLiteral("the full-disk case needs a small tmpfs: ") + f.disk->whyNot()));
-    if (user == QLatin1StringView("nobody") && ::geteuid() != 0)
-        QSKIP("saving as another user needs root to become nobody");
     const std::unique_ptr<FileSystem> files = filesFor(user);
     QList<FileSnapshot> before;
     for (const QString &name : names(f))
@@ -391,6 +399,9 @@ void KeepingTest::saveKeepsTheFile()
              << (editor.active()->caption() == caption ? QStringLiteral("caption kept")
                                                        : QStringLiteral("caption now the name"))
              << (editor.active()->isModified() ? QStringLiteral("still marked changed") : QStringLiteral("marked saved"));
+    const bool refusedUnwritten = message == QLatin1StringView("No space left on device") && m_output;
+    if (refusedUnwritten)
+        observed << QStringLiteral("%1 writes into the file before the refusal").arg(m_output->writes());
     for (QString &observation : observed)
         observation = FaultReport::shown(observation, m_dir->path());
     FaultReport::line(QStringLiteral("Saving keeps the file"), QString::fromUtf8(QTest::currentDataTag()), observed);
@@ -414,6 +425,9 @@ void KeepingTest::saveKeepsTheFile()
     if (before.first().exists)
         QCOMPARE(after.first().inode == before.first().inode, !saved || path == QLatin1StringView("in place"));
     QCOMPARE(entriesAfter, entriesBefore);
+    // The new length is reserved first: a full disk refuses the save before a byte is written.
+    if (refusedUnwritten)
+        QCOMPARE(m_output->writes(), 0);
     QCOMPARE(editor.active()->caption(), saved ? f.saveAs.toUpper() : caption);
     QCOMPARE(editor.active()->isModified(), !saved);
     QCOMPARE(editor.active()->textArea().text(), documentText);
