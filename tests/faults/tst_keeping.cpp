@@ -5,13 +5,11 @@
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "FileSnapshot.h"
-#include "SmallDisk.h"
+#include "SaveFixture.h"
 #include "platform/TextArea.h"
 #include "ui/DocumentWindow.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,21 +18,12 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
+
+using namespace SaveFixtures;
 
 namespace {
 
-QByteArray page(const char *what, qsizetype size)
-{
-    QByteArray bytes;
-    for (int line = 0; bytes.size() < size; ++line)
-        bytes += "<P>" + QByteArray(what) + " line " + QByteArray::number(line) + "</P>\r\n";
-    return bytes;
-}
-
-const QByteArray shortOld = page("old", 5000);
-const QByteArray longOld = page("old", 60000);
 const QByteArray documentText = page("new", 40000);
 const QByteArray savedBytes = documentText + "\r\n";
 constexpr off_t faultAt = 16384;
@@ -69,152 +58,11 @@ private:
     int m_writes = 0;
 };
 
-void run(const QString &program, const QStringList &arguments)
-{
-    QCOMPARE(QProcess::execute(program, arguments), 0);
-}
-
-void changeMode(const QString &path, mode_t mode)
-{
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-void changeOwner(const QString &path, uid_t owner, gid_t group)
-{
-    QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, group), 0);
-}
-
-void symbolicLink(const QString &text, const QString &link)
-{
-    QCOMPARE(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
-}
-
-// The names a case saves to and watches; made by the default set-up, then changed by the row's.
-struct Fixture
-{
-    QString base;
-    QString docs;
-    QString saveAs;      // the name given to the Save dialog
-    QString file;        // the file that receives the bytes
-    QStringList others;  // other names that must stay as they are: hard links, links on the way
-    QByteArray old;      // empty when the file does not exist yet
-    QStringList immutable;
-    std::unique_ptr<SmallDisk> disk;
-
-    QString elsewhere() const { return base + QStringLiteral("/elsewhere"); }
-    void addHardLink()
-    {
-        others << docs + QStringLiteral("/other name.htm");
-        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(others.last()).constData()), 0);
-    }
-    void makeImmutable(const QString &folder)
-    {
-        run(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
-        immutable << folder;
-    }
-    // Moves the docs folder onto a full small disk; the file is made there again.
-    bool moveToFullDisk();
-};
-
-bool Fixture::moveToFullDisk()
-{
-    const QString mountPoint = base + QStringLiteral("/disk");
-    if (!QDir().mkdir(mountPoint))
-        return false;
-    disk = std::make_unique<SmallDisk>(mountPoint);
-    if (!disk->mounted())
-        return true;
-    docs = mountPoint + QStringLiteral("/docs");
-    saveAs = file = docs + QStringLiteral("/page.htm");
-    return QDir().mkdir(docs) && writeBytes(file, old) && disk->fillLeaving(mountPoint + QStringLiteral("/filler"), 8192) > 0;
-}
-
-using SetUp = void (*)(Fixture &);
-
 } // namespace
 
-Q_DECLARE_METATYPE(SetUp)
+Q_DECLARE_METATYPE(SaveFixtures::SetUp)
 
 namespace {
-
-// The rows' set-ups. Each starts from docs/page.htm, mode 0644, owned by root, holding shortOld.
-void plain(Fixture &) {}
-void mode0751(Fixture &f) { changeMode(f.file, 0751); }
-void mode0600(Fixture &f) { changeMode(f.file, 0600); }
-void setIdBits(Fixture &f) { changeMode(f.file, 06755); }
-void hardLinks(Fixture &f) { f.addHardLink(); }
-void hardLinksShorter(Fixture &f)
-{
-    f.old = longOld;
-    QVERIFY(writeBytes(f.file, f.old));
-    f.addHardLink();
-}
-void linkElsewhere(Fixture &f)
-{
-    QVERIFY(QDir().rename(f.file, f.elsewhere() + QStringLiteral("/page.htm")));
-    f.file = f.elsewhere() + QStringLiteral("/page.htm");
-    f.others << f.saveAs;
-    symbolicLink(QStringLiteral("../elsewhere/page.htm"), f.saveAs);
-}
-void linkChain(Fixture &f)
-{
-    linkElsewhere(f);
-    QVERIFY(QFile::remove(f.saveAs));
-    f.saveAs = f.docs + QStringLiteral("/first.htm");
-    f.others << f.saveAs;
-    symbolicLink(QStringLiteral("page.htm"), f.saveAs);
-    symbolicLink(f.file, f.docs + QStringLiteral("/page.htm"));
-}
-void danglingLink(Fixture &f)
-{
-    QVERIFY(QFile::remove(f.file));
-    f.old.clear();
-    f.file = f.elsewhere() + QStringLiteral("/new.htm");
-    f.others << f.saveAs;
-    symbolicLink(QStringLiteral("../elsewhere/new.htm"), f.saveAs);
-}
-void longLinkName(Fixture &f)
-{
-    linkElsewhere(f);
-    QVERIFY(QFile::remove(f.saveAs));
-    f.saveAs = f.docs + QLatin1Char('/') + QString(246, QLatin1Char('l')) + QStringLiteral(".htm");
-    f.others = {f.saveAs};
-    symbolicLink(f.file, f.saveAs);
-}
-void userAttribute(Fixture &f)
-{
-    QCOMPARE(::setxattr(QFile::encodeName(f.file).constData(), "user.velloran.note", "kept", 4, 0), 0);
-}
-void aclEntry(Fixture &f) { run(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:1234:rw"), f.file}); }
-void defaultAcl(Fixture &f)
-{
-    run(QStringLiteral("setfacl"), {QStringLiteral("-d"), QStringLiteral("-m"), QStringLiteral("u:1234:rwx"), f.docs});
-}
-void otherOwner(Fixture &f) { changeOwner(f.file, 1234, 5678); }
-void groupWritableOtherOwner(Fixture &f)
-{
-    changeOwner(f.file, 1234, ChildFileSystem::nobody);
-    changeMode(f.file, 0664);
-    changeOwner(f.docs, ChildFileSystem::nobody, ChildFileSystem::nobody);
-}
-void readOnlyFolder(Fixture &f)
-{
-    changeMode(f.file, 0666);
-    changeMode(f.docs, 0555);
-}
-void immutableFolder(Fixture &f) { f.makeImmutable(f.docs); }
-void fullDiskReadOnlyFolder(Fixture &f)
-{
-    QVERIFY(f.moveToFullDisk());
-    if (f.disk->mounted())
-        readOnlyFolder(f);
-}
-void fullDiskHardLinks(Fixture &f)
-{
-    QVERIFY(f.moveToFullDisk());
-    if (f.disk->mounted())
-        f.addHardLink();
-}
 
 QString inodeOutcome(const FileSnapshot &before, const FileSnapshot &after, bool saved)
 {
@@ -266,7 +114,18 @@ private slots:
     void killedWhileWritingInPlace();
 
 private:
+    // Where a case's names and folders stand: the names' snapshots, the folders' entries.
+    struct DiskState
+    {
+        QList<FileSnapshot> names;
+        QStringList entries;
+    };
+
     std::unique_ptr<FileSystem> filesFor(const QString &user);
+    DiskState diskState(const Fixture &f) const;
+    void report(const FaultEditor &editor, const QString &caption, const DiskState &before, const DiskState &after,
+                bool refusedUnwritten);
+    void verifyFiles(const QList<FileSnapshot> &before, const QList<FileSnapshot> &after, bool saved, bool inPlace);
     QStringList observe(const Fixture &f, const QList<FileSnapshot> &before, const QList<FileSnapshot> &after);
     QStringList names(const Fixture &f) const { return QStringList {f.file} + f.others; }
 
@@ -280,23 +139,15 @@ void KeepingTest::init()
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     // The unprivileged cases must reach their folders.
-    changeMode(m_dir->path(), 0755);
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
     useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
     m_fixture = Fixture();
-    m_fixture.base = m_dir->path();
-    m_fixture.docs = m_dir->filePath(QStringLiteral("docs"));
-    m_fixture.saveAs = m_fixture.file = m_fixture.docs + QStringLiteral("/page.htm");
-    m_fixture.old = shortOld;
-    QVERIFY(QDir().mkdir(m_fixture.docs) && QDir().mkdir(m_fixture.elsewhere()));
-    QVERIFY(writeBytes(m_fixture.file, shortOld));
-    changeMode(m_fixture.file, 0644);
+    QVERIFY(m_fixture.make(m_dir->path()));
 }
 
 void KeepingTest::cleanup()
 {
-    for (const QString &folder : std::as_const(m_fixture.immutable))
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    m_fixture.disk.reset();
+    m_fixture.tearDown();
     m_output.reset();
     if (m_dir)
         makeRemovable(m_dir->path());
@@ -370,13 +221,7 @@ void KeepingTest::saveKeepsTheFile()
     if (f.disk && !f.disk->mounted())
         QSKIP(qPrintable(QStringLiteral("the full-disk case needs a small tmpfs: ") + f.disk->whyNot()));
     const std::unique_ptr<FileSystem> files = filesFor(user);
-    QList<FileSnapshot> before;
-    for (const QString &name : names(f))
-        before << FileSnapshot::of(name);
-    const QStringList folders {QFileInfo(f.saveAs).path(), QFileInfo(f.file).path()};
-    QStringList entriesBefore;
-    for (const QString &folder : folders)
-        entriesBefore << folderEntries(folder);
+    const DiskState before = diskState(f);
 
     FaultEditor editor(files.get());
     QVERIFY(editor.start());
@@ -384,53 +229,70 @@ void KeepingTest::saveKeepsTheFile()
     const QString caption = editor.active()->caption();
     editor.save(f.saveAs);
 
-    QList<FileSnapshot> after;
-    for (const QString &name : names(f))
-        after << FileSnapshot::of(name);
-    QStringList entriesAfter;
-    for (const QString &folder : folders)
-        entriesAfter << folderEntries(folder);
+    DiskState after = diskState(f);
     if (path == QLatin1StringView("created"))
-        entriesAfter.removeOne(QFileInfo(f.file).fileName());
-    QStringList observed {FaultReport::messages(editor.fakes.messages, m_dir->path())};
-    observed << observe(f, before, after)
-             << (entriesAfter == entriesBefore ? QStringLiteral("no temporary file left")
-                                               : QStringLiteral("the folders now hold ") + entriesAfter.join(u' '))
-             << (editor.active()->caption() == caption ? QStringLiteral("caption kept")
-                                                       : QStringLiteral("caption now the name"))
-             << (editor.active()->isModified() ? QStringLiteral("still marked changed") : QStringLiteral("marked saved"));
+        after.entries.removeOne(QFileInfo(f.file).fileName());
     const bool refusedUnwritten = message == QLatin1StringView("No space left on device") && m_output;
-    if (refusedUnwritten)
-        observed << QStringLiteral("%1 writes into the file before the refusal").arg(m_output->writes());
-    for (QString &observation : observed)
-        observation = FaultReport::shown(observation, m_dir->path());
-    FaultReport::line(QStringLiteral("Saving keeps the file"), QString::fromUtf8(QTest::currentDataTag()), observed);
+    report(editor, caption, before, after, refusedUnwritten);
 
-    if (message.isEmpty()) {
-        QVERIFY2(editor.fakes.messages.shown.isEmpty(), qPrintable(observed.first()));
-    } else {
-        QCOMPARE(editor.fakes.messages.shown.size(), 1);
-        QCOMPARE(editor.fakes.messages.shown.first().message, message);
-    }
     const bool saved = message.isEmpty();
-    QCOMPARE(after.first().bytes, saved ? savedBytes : f.old);
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        if (!before[i].exists)
-            continue;
-        QVERIFY2(after[i].sameIdentityAs(before[i]), qPrintable(names(f)[i] + QStringLiteral(": ") + observed.join(u';')));
-        // Another hard link holds what the file holds.
-        if (!after[i].isLink)
-            QCOMPARE(after[i].bytes, after.first().bytes);
-    }
-    if (before.first().exists)
-        QCOMPARE(after.first().inode == before.first().inode, !saved || path == QLatin1StringView("in place"));
-    QCOMPARE(entriesAfter, entriesBefore);
+    QCOMPARE(editor.fakes.messages.shown.size(), saved ? 0 : 1);
+    if (!saved)
+        QCOMPARE(editor.fakes.messages.shown.first().message, message);
+    verifyFiles(before.names, after.names, saved, path == QLatin1StringView("in place"));
+    // The save's temporary file is gone, whatever became of the save.
+    QCOMPARE(after.entries, before.entries);
     // The new length is reserved first: a full disk refuses the save before a byte is written.
     if (refusedUnwritten)
         QCOMPARE(m_output->writes(), 0);
     QCOMPARE(editor.active()->caption(), saved ? f.saveAs.toUpper() : caption);
     QCOMPARE(editor.active()->isModified(), !saved);
     QCOMPARE(editor.active()->textArea().text(), documentText);
+}
+
+KeepingTest::DiskState KeepingTest::diskState(const Fixture &f) const
+{
+    DiskState state;
+    for (const QString &name : names(f))
+        state.names << FileSnapshot::of(name);
+    for (const QString &folder : {QFileInfo(f.saveAs).path(), QFileInfo(f.file).path()})
+        state.entries << folderEntries(folder);
+    return state;
+}
+
+void KeepingTest::report(const FaultEditor &editor, const QString &caption, const DiskState &before,
+                         const DiskState &after, bool refusedUnwritten)
+{
+    QStringList observed {FaultReport::messages(editor.fakes.messages, m_dir->path())};
+    observed << observe(m_fixture, before.names, after.names)
+             << (after.entries == before.entries ? QStringLiteral("no temporary file left")
+                                                 : QStringLiteral("the folders now hold ") + after.entries.join(u' '))
+             << (editor.active()->caption() == caption ? QStringLiteral("caption kept")
+                                                       : QStringLiteral("caption now the name"))
+             << (editor.active()->isModified() ? QStringLiteral("still marked changed") : QStringLiteral("marked saved"));
+    if (refusedUnwritten)
+        observed << QStringLiteral("%1 writes into the file before the refusal").arg(m_output->writes());
+    for (QString &observation : observed)
+        observation = FaultReport::shown(observation, m_dir->path());
+    FaultReport::line(QStringLiteral("Saving keeps the file"), QString::fromUtf8(QTest::currentDataTag()), observed);
+}
+
+void KeepingTest::verifyFiles(const QList<FileSnapshot> &before, const QList<FileSnapshot> &after, bool saved,
+                              bool inPlace)
+{
+    QCOMPARE(after.first().bytes, saved ? savedBytes : m_fixture.old);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (!before[i].exists)
+            continue;
+        QVERIFY2(after[i].sameIdentityAs(before[i]),
+                 qPrintable(names(m_fixture)[i] + QStringLiteral(" was ") + before[i].identity() + QStringLiteral(", is ")
+                            + after[i].identity() + QStringLiteral("\n") + after[i].attributes + after[i].acl));
+        // Another hard link holds what the file holds.
+        if (!after[i].isLink)
+            QCOMPARE(after[i].bytes, after.first().bytes);
+    }
+    if (before.first().exists)
+        QCOMPARE(after.first().inode == before.first().inode, !saved || inPlace);
 }
 
 QStringList KeepingTest::observe(const Fixture &f, const QList<FileSnapshot> &before, const QList<FileSnapshot> &after)
