@@ -15,7 +15,7 @@ public:
     struct Outcome
     {
         int error = 0;
-        // The new file could not be made or could not be given the old one's identity.
+        // The new file could not be made, be given the old one's identity or take the old one's name.
         bool needsInPlace = false;
     };
 

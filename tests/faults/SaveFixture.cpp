@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -64,6 +65,9 @@ void Fixture::tearDown()
     for (const QString &folder : std::as_const(immutable))
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
     immutable.clear();
+    for (const QString &point : std::as_const(mounts))
+        ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+    mounts.clear();
     disk.reset();
 }
 
@@ -168,6 +172,18 @@ void fullDiskHardLinks(Fixture &f)
     QVERIFY(f.moveToFullDisk());
     if (f.disk->mounted())
         f.addHardLink();
+}
+
+void bindMounted(Fixture &f)
+{
+    // As a container is given a single file: another file mounted on the name.
+    const QString source = f.elsewhere() + QStringLiteral("/mounted.htm");
+    QVERIFY(writeBytes(source, f.old));
+    QCOMPARE(::mount(QFile::encodeName(source).constData(), QFile::encodeName(f.file).constData(), nullptr, MS_BIND,
+                     nullptr),
+             0);
+    f.mounts << f.file;
+    f.others << source;
 }
 
 } // namespace SaveFixtures

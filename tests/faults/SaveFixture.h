@@ -23,7 +23,7 @@ struct Fixture
 {
     // base/docs/page.htm, mode 0644, holding shortOld, and an empty base/elsewhere.
     bool make(const QString &base);
-    // Gives the immutable folders back their flag, unmounts the disk.
+    // Gives the immutable folders back their flag, unmounts the bind mounts and the disk.
     void tearDown();
 
     QString base;
@@ -33,6 +33,7 @@ struct Fixture
     QStringList others;  // other names that must stay as they are: hard links, links on the way
     QByteArray old;      // empty when the file does not exist yet
     QStringList immutable;
+    QStringList mounts;
     std::unique_ptr<SmallDisk> disk;
 
     QString elsewhere() const { return base + QStringLiteral("/elsewhere"); }
@@ -63,5 +64,6 @@ void readOnlyFolder(Fixture &f);
 void immutableFolder(Fixture &f);
 void fullDiskReadOnlyFolder(Fixture &f);
 void fullDiskHardLinks(Fixture &f);
+void bindMounted(Fixture &f);
 
 } // namespace SaveFixtures

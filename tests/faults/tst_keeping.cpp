@@ -195,6 +195,7 @@ void KeepingTest::saveKeepsTheFile_data()
         << &groupWritableOtherOwner << nobody << inPlace << "";
     QTest::newRow("writable file in a 0555 folder (as nobody)") << &readOnlyFolder << nobody << inPlace << "";
     QTest::newRow("writable file in an immutable folder (chattr +i)") << &immutableFolder << root << inPlace << "";
+    QTest::newRow("another file mounted on the name (mount --bind)") << &bindMounted << root << inPlace << "";
     QTest::newRow("writable file in a 0555 folder on a full 64 KiB tmpfs (as nobody)")
         << &fullDiskReadOnlyFolder << nobody << inPlace << "No space left on device";
     QTest::newRow("two hard links on a full 64 KiB tmpfs")
