@@ -25,5 +25,7 @@ SaveByRename::Outcome SaveByRename::save(const QByteArray &target, const QByteAr
         return {0, true};
     if (m_output.flush(file.fd()) != 0)
         return {errno, false};
-    return {file.replaceTarget(), false};
+    // A name that a file is mounted on (EBUSY) cannot be renamed over, but the file can be written.
+    const int error = file.replaceTarget();
+    return {error, old && error == EBUSY};
 }
