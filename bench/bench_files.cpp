@@ -118,6 +118,8 @@ private:
     // The menu item that reopenRecent reads, and the stored entry it is refilled from.
     void putFirstInRecentList(const QString &path);
     QList<double> reopenRuns(const QString &path, qsizetype size, QList<double> &raw);
+    // Saves the window's text over a file at path that has a second hard link; milliseconds or -1.
+    double timedInPlaceSave(const QString &path, DocumentWindow &window);
     void report(const QString &what, const QList<double> &millis, const QString &goal = QString());
     void ratio(const QString &what, double value, const QString &goal = QString());
     QMdiSubWindow *subWindowOf(DocumentWindow *window) const;
@@ -280,8 +282,9 @@ void FilesBench::run(const QString &folder)
         return;
     Bench::waitUntilIdle(600000);
     const QString savePath = folder + QStringLiteral("/saved.htm");
+    const QString linkedPath = folder + QStringLiteral("/linked.htm");
     const QString rawPath = folder + QStringLiteral("/raw.htm");
-    QList<double> extract, write, save, rawSave;
+    QList<double> extract, write, save, inPlace, rawSave;
     for (int r = 0; r < m_reps; ++r) {
         Bench::settle(200);
         QElapsedTimer timer;
@@ -300,14 +303,42 @@ void FilesBench::run(const QString &folder)
         timer.start();
         rawSave.append(rawWrite(rawPath, bytes) ? elapsedMs(timer) : -1);
     }
+    // Apart from the others, so that writing back its extra 20 MB file does not fall into their runs.
+    for (int r = 0; r < m_reps; ++r)
+        inPlace.append(timedInPlaceSave(linkedPath, *window));
     closeWindow(window);
-    report(QStringLiteral("save 20 MB: DocumentFiles::WriteDocument (text + CR LF, QSaveFile, fsync, rename)"), save);
+    report(QStringLiteral("save 20 MB: DocumentFiles::WriteDocument (text + CR LF; new file, fsync, rename, fsync folder)"), save);
     report(QStringLiteral("  text() + CR LF alone"), extract);
-    report(QStringLiteral("  the rest: writing (QSaveFile: temp file, write, sync, rename)"), write);
+    report(QStringLiteral("  the rest: writing (new file, owner and attributes, write, fsync, rename)"), write);
+    report(QStringLiteral("save 20 MB in place (a file with two hard links: reserve, read old, write, fsync)"), inPlace);
     report(QStringLiteral("write 20 MB raw (open O_TRUNC + write + fsync + close)"), rawSave);
-    if (Bench::median(rawSave) > 0)
+    if (Bench::median(rawSave) > 0) {
         ratio(QStringLiteral("ratio save 20 MB / raw write + fsync"), Bench::median(save) / Bench::median(rawSave),
               QStringLiteral("< 2"));
+        ratio(QStringLiteral("ratio save 20 MB in place / raw write + fsync"), Bench::median(inPlace) / Bench::median(rawSave));
+    }
+}
+
+double FilesBench::timedInPlaceSave(const QString &path, DocumentWindow &window)
+{
+    // A second name keeps the file from being replaced by rename: the save writes it in place.
+    const QString second = path + QStringLiteral(".second");
+    QFile::remove(path);
+    QFile::remove(second);
+    if (!rawWrite(path, Bench::makeDocument(20 * 1024 * 1024, false))
+        || ::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) != 0)
+        return -1;
+    Bench::settle(200);
+    QElapsedTimer timer;
+    timer.start();
+    const bool saved = m_p.program.files().WriteDocument(path, window);
+    const double ms = elapsedMs(timer);
+    struct stat info {};
+    if (!saved || ::stat(QFile::encodeName(second).constData(), &info) != 0 || info.st_nlink != 2) {
+        std::printf("  the save in place failed or broke the link\n");
+        return -1;
+    }
+    return ms;
 }
 
 } // namespace

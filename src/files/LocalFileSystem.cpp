@@ -1,8 +1,10 @@
 #include "LocalFileSystem.h"
 
+#include "LinkTarget.h"
+#include "SaveByRename.h"
+#include "SaveInPlace.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +17,12 @@ namespace {
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a save shows: nothing when it succeeded, else the system's description of the failure.
+QString message(int error)
+{
+    return error ? systemError(error) : QString();
 }
 
 } // namespace
@@ -62,67 +70,38 @@ FileSystem::ReadResult LocalFileSystem::readAll(const QString &path) const
 
 QString LocalFileSystem::writeAll(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-        return systemError(EISDIR);
-
-    // The safe-save file is named after the document plus seven characters: for a name near the
-    // system's limit of 255 bytes that does not fit, so a file with a short name stands in.
-    if (QFile::encodeName(QFileInfo(path).fileName()).size() > 248)
-        return writeBeside(path, bytes);
-
-    QSaveFile file(path);
-    // Where the folder refuses a new file beside the old one, the file is written in place.
-    file.setDirectWriteFallback(true);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int error = errno;
-        return error ? systemError(error) : file.errorString();
+    const LinkTarget target = LinkTarget::of(QFile::encodeName(path));
+    if (target.error)
+        return systemError(target.error);
+    struct stat old {};
+    if (::stat(target.path.constData(), &old) != 0) {
+        if (errno != ENOENT)
+            return systemError(errno);
+        return message(SaveByRename(*m_output).save(target.path, bytes, nullptr).error);
     }
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const int error = errno;
-        file.cancelWriting();
-        return error ? systemError(error) : file.errorString();
-    }
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        return error ? systemError(error) : file.errorString();
-    }
-    return QString();
+    if (const int error = refusal(target.path, old))
+        return systemError(error);
+    return message(replace(target.path, bytes, old));
 }
 
-QString LocalFileSystem::writeBeside(const QString &path, const QByteArray &bytes)
+int LocalFileSystem::refusal(const QByteArray &target, const struct stat &old)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    QByteArray temporary = folder + "/.velloran-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return systemError(errno);
-    struct stat old {};
-    const bool replacing = ::stat(target.constData(), &old) == 0;
-    int error = 0;
-    for (qsizetype written = 0; written < bytes.size() && !error;) {
-        const ssize_t done = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (done < 0 && errno != EINTR)
-            error = errno;
-        else if (done > 0)
-            written += done;
+    if (S_ISDIR(old.st_mode))
+        return EISDIR;
+    // A FIFO, socket or device is not a document: opening one to write could wait for ever.
+    if (!S_ISREG(old.st_mode))
+        return EINVAL;
+    // A rename would replace a file that its permissions keep from being written.
+    return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int LocalFileSystem::replace(const QByteArray &target, const QByteArray &bytes, const struct stat &old)
+{
+    // A new file would leave the other hard links with the old bytes.
+    if (old.st_nlink == 1) {
+        const SaveByRename::Outcome outcome = SaveByRename(*m_output).save(target, bytes, &old);
+        if (!outcome.needsInPlace)
+            return outcome.error;
     }
-    if (!error && replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
-        error = errno;
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temporary.constData());
-        return systemError(error);
-    }
-    return QString();
+    return SaveInPlace(*m_output).save(target, bytes);
 }

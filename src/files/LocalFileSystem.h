@@ -1,16 +1,31 @@
 #pragma once
 
+#include "FileOutput.h"
 #include "platform/FileSystem.h"
 
-// Documents on the local disk.
+#include <sys/stat.h>
+
+// Documents on the local disk. A save replaces the file by rename when the new file can be given
+// everything the old one was (owner, mode, attributes; one name only), and writes it in place
+// otherwise; either way a failure it can see leaves the old file whole, and links stay links.
 class LocalFileSystem : public FileSystem
 {
 public:
+    LocalFileSystem() = default;
+    // Saves through output, which a test may make fail.
+    explicit LocalFileSystem(FileOutput &output) : m_output(&output) {}
+    LocalFileSystem(const LocalFileSystem &) = delete;
+    LocalFileSystem &operator=(const LocalFileSystem &) = delete;
+
     std::optional<qint64> size(const QString &path) const override;
     ReadResult readAll(const QString &path) const override;
     QString writeAll(const QString &path, const QByteArray &bytes) override;
 
 private:
-    // Writes a file in the same folder under a short name, then renames it over the path.
-    static QString writeBeside(const QString &path, const QByteArray &bytes);
+    // Why the existing file target, whose stat is old, cannot be saved over: 0 when it can.
+    static int refusal(const QByteArray &target, const struct stat &old);
+    int replace(const QByteArray &target, const QByteArray &bytes, const struct stat &old);
+
+    FileOutput m_ownOutput;
+    FileOutput *m_output = &m_ownOutput;
 };

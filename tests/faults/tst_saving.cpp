@@ -2,6 +2,7 @@
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
+#include "SmallDisk.h"
 #include "app/Messages.h"
 #include "platform/TextArea.h"
 #include "ui/DocumentWindow.h"
@@ -11,10 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,53 +26,6 @@ QByteArray documentBytes()
     for (int line = 0; bytes.size() < 40000; ++line)
         bytes += "<P>new line " + QByteArray::number(line) + "</P>\r\n";
     return bytes;
-}
-
-// A small tmpfs mounted for one case, and unmounted whatever the case did.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString &where) : m_where(QFile::encodeName(where))
-    {
-        if (::geteuid() != 0) {
-            m_why = QStringLiteral("mounting a tmpfs needs root, and this test runs as uid %1").arg(::geteuid());
-            return;
-        }
-        if (::mount("tmpfs", m_where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
-            m_why = QStringLiteral("mount -t tmpfs -o size=64k failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted && ::umount2(m_where.constData(), 0) != 0)
-            ::umount2(m_where.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QString whyNot() const { return m_why; }
-
-private:
-    QByteArray m_where;
-    QString m_why;
-    bool m_mounted = false;
-};
-
-// Writes a file until the disk is full, then gives back some blocks: less than a document needs.
-qint64 fillLeaving(const QString &path, qint64 leave)
-{
-    QFile filler(path);
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return -1;
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    const qint64 full = filler.size();
-    filler.resize(qMax<qint64>(0, full - leave));
-    return full;
 }
 
 void chmodPath(const QString &path, mode_t mode)
@@ -161,7 +112,7 @@ void SavingFaultsTest::refusedSave()
     if (oldFile)
         QVERIFY(writeBytes(target, oldBytes));
     if (setup == QLatin1StringView("tmpfs"))
-        QVERIFY(fillLeaving(QFileInfo(docs).path() + QStringLiteral("/filler"), 8192) > 0);
+        QVERIFY(disk->fillLeaving(QFileInfo(docs).path() + QStringLiteral("/filler"), 8192) > 0);
     if (setup == QLatin1StringView("read-only folder"))
         chmodPath(docs, 0555);
     if (setup == QLatin1StringView("read-only file")) {

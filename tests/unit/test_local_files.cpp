@@ -1,6 +1,7 @@
 // The file layer on real files in a temporary folder, and a document's bytes from file to file.
 #include "FakePlatform.h"
 #include "app/Program.h"
+#include "files/FileOutput.h"
 #include "files/LocalFileSystem.h"
 
 #include <QDir>
@@ -66,6 +67,28 @@ QString writeAsNobody(const QString &path, const QByteArray &bytes)
     return QString::fromUtf8(error);
 }
 
+// Takes at most a few bytes a call and is interrupted every other call, as a slow pipe or a signal would.
+class ChoppyOutput : public FileOutput
+{
+public:
+    ssize_t writeAt(int fd, const char *data, size_t count, off_t offset) override
+    {
+        if (++m_calls % 2 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return FileOutput::writeAt(fd, data, qMin<size_t>(count, 1000), offset);
+    }
+
+private:
+    int m_calls = 0;
+};
+
+void makeLink(const QString &text, const QString &link)
+{
+    QCOMPARE(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
+}
+
 } // namespace
 
 class LocalFilesTest : public QObject
@@ -84,6 +107,11 @@ private slots:
     void notRegularFiles();
     void readOnlyFolder();
     void failedWriteLeavesTheOldFileWhole();
+    void linksAreFollowed_data();
+    void linksAreFollowed();
+    void specialFilesAreNotReplaced();
+    void ownReadOnlyFileIsRefused();
+    void shortAndInterruptedWritesComplete();
     void openedAndSavedGainsOneLineEnd();
 
 private:
@@ -188,6 +216,87 @@ void LocalFilesTest::failedWriteLeavesTheOldFileWhole()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(readFile(name), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("page.htm")});
+}
+
+void LocalFilesTest::linksAreFollowed_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a relative link in a folder reached through a link") << "relative" << "";
+    QTest::newRow("a link into a folder that does not exist") << "missing folder" << "No such file or directory";
+    QTest::newRow("two links that lead to each other") << "loop" << "Too many levels of symbolic links";
+}
+
+void LocalFilesTest::linksAreFollowed()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, message);
+    QVERIFY(QDir().mkdir(path(QStringLiteral("real"))) && QDir().mkdir(path(QStringLiteral("target"))));
+    makeLink(QStringLiteral("real"), path(QStringLiteral("alias")));
+    const QString name = path(QStringLiteral("alias/page.htm"));
+    if (layout == QLatin1StringView("relative")) {
+        makeLink(QStringLiteral("../target/page.htm"), path(QStringLiteral("real/page.htm")));
+    } else if (layout == QLatin1StringView("missing folder")) {
+        makeLink(QStringLiteral("../gone/page.htm"), path(QStringLiteral("real/page.htm")));
+    } else {
+        makeLink(QStringLiteral("other.htm"), path(QStringLiteral("real/page.htm")));
+        makeLink(QStringLiteral("page.htm"), path(QStringLiteral("real/other.htm")));
+    }
+    QCOMPARE(LocalFileSystem().writeAll(name, "new"), message);
+    QVERIFY(QFileInfo(path(QStringLiteral("real/page.htm"))).isSymLink());
+    QCOMPARE(readFile(path(QStringLiteral("target/page.htm"))), message.isEmpty() ? QByteArray("new") : "<unreadable>");
+    QCOMPARE(QDir(path(QStringLiteral("real"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             layout == QLatin1StringView("loop") ? 2 : 1);
+}
+
+void LocalFilesTest::specialFilesAreNotReplaced()
+{
+    // Saved over, a FIFO would wait for a reader; replaced, it would no longer be one.
+    const QString fifo = path(QStringLiteral("fifo.htm"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(LocalFileSystem().writeAll(fifo, "new"), QStringLiteral("Invalid argument"));
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("fifo.htm")});
+}
+
+void LocalFilesTest::ownReadOnlyFileIsRefused()
+{
+    // A rename could replace a file its mode keeps from being written, in a folder that allows new files.
+    if (::geteuid() != 0)
+        QSKIP("needs root to hand the folder to nobody");
+    const QString folder = path(QStringLiteral("nobody's"));
+    const QString name = folder + QStringLiteral("/page.htm");
+    QVERIFY(QDir().mkdir(folder));
+    writeFile(name, "old");
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0444) == 0);
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+    QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+
+    QCOMPARE(writeAsNobody(name, "new"), QStringLiteral("Permission denied"));
+    QCOMPARE(readFile(name), QByteArray("old"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {QStringLiteral("page.htm")});
+}
+
+void LocalFilesTest::shortAndInterruptedWritesComplete()
+{
+    ChoppyOutput output;
+    LocalFileSystem files(output);
+    const QByteArray bytes = everyByte().repeated(100);
+    const QString renamed = path(QStringLiteral("renamed.htm"));
+    const QString inPlace = path(QStringLiteral("in place.htm"));
+    writeFile(renamed, "old");
+    writeFile(inPlace, QByteArray(50000, 'o'));
+    QCOMPARE(::link(QFile::encodeName(inPlace).constData(), QFile::encodeName(path(QStringLiteral("second name.htm"))).constData()), 0);
+
+    QCOMPARE(files.writeAll(renamed, bytes), QString());
+    QCOMPARE(files.writeAll(inPlace, bytes), QString());
+    QCOMPARE(readFile(renamed), bytes);
+    QCOMPARE(readFile(inPlace), bytes);
+    QCOMPARE(readFile(path(QStringLiteral("second name.htm"))), bytes);
 }
 
 void LocalFilesTest::openedAndSavedGainsOneLineEnd()

@@ -1,0 +1,91 @@
+#include "SaveInPlace.h"
+
+#include "FileOutput.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int SaveInPlace::save(const QByteArray &target, const QByteArray &bytes)
+{
+    bool readable = true;
+    int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    // A file this process may write but not read is saved without a copy of its old bytes.
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return errno;
+    int error = overwrite(fd, bytes, readable);
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+int SaveInPlace::overwrite(int fd, const QByteArray &bytes, bool readable)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    std::optional<QByteArray> old;
+    if (readable && !(old = readOld(fd, info.st_size)))
+        return errno;
+    if (const int error = reserve(fd, off_t(bytes.size()))) {
+        // Nothing was written, but a reservation that failed halfway may have made the file longer.
+        putBack(fd, std::nullopt, info.st_size);
+        return error;
+    }
+    int error = m_output.writeWhole(fd, bytes);
+    if (!error && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        error = errno;
+    if (!error && m_output.flush(fd) != 0)
+        error = errno;
+    if (error)
+        putBack(fd, old, info.st_size);
+    return error;
+}
+
+std::optional<QByteArray> SaveInPlace::readOld(int fd, off_t size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (got < 0 && errno != EINTR)
+            return std::nullopt;
+        // The file grew shorter since its size was read: what is there is what it holds.
+        if (got == 0) {
+            bytes.truncate(done);
+            break;
+        }
+        if (got > 0)
+            done += got;
+    }
+    return bytes;
+}
+
+int SaveInPlace::reserve(int fd, off_t length)
+{
+    if (length == 0)
+        return 0;
+    int error = 0;
+    do
+        error = ::fallocate(fd, 0, 0, length) == 0 ? 0 : errno;
+    while (error == EINTR);
+    if (error != EOPNOTSUPP && error != ENOSYS)
+        return error;
+    // Where the file system cannot reserve, the C library writes the blocks; where even that is
+    // impossible (a file opened for writing only) the save goes on unreserved.
+    error = ::posix_fallocate(fd, 0, length);
+    return error == EOPNOTSUPP || error == EBADF ? 0 : error;
+}
+
+void SaveInPlace::putBack(int fd, const std::optional<QByteArray> &old, off_t size)
+{
+    // The save has failed already: what putting back meets is not reported over that first failure.
+    if (old && m_output.writeWhole(fd, *old) != 0)
+        return;
+    if (::ftruncate(fd, size) == 0)
+        m_output.flush(fd);
+}
