@@ -34,6 +34,10 @@ TemporaryFile::~TemporaryFile()
 
 bool TemporaryFile::openUnnamed(const QByteArray &folder)
 {
+    // The finished file gets its name through /proc/self/fd; where /proc is not mounted (a bare
+    // container or chroot) the file is named from the start.
+    if (::access("/proc/self/fd", F_OK) != 0)
+        return false;
     // Created as open(2) creates a file: 0666 less the umask, with the folder's default ACL.
     m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (m_fd >= 0)

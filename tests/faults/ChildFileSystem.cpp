@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,11 @@ std::optional<QByteArray> ChildFileSystem::inChild(const std::function<QByteArra
     }
     if (child == 0) {
         ::close(fds[0]);
+        // The child's own view of the mounts: /proc goes from it alone.
+        if (m_conditions.withoutProc
+            && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self", F_OK) == 0))
+            ::_exit(6);
         // A user other than root is held to the permissions already.
         if (m_conditions.asNobody && ::geteuid() == 0
             && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))

@@ -6,8 +6,8 @@
 #include <functional>
 
 // The real file layer, each call run in a child process: as the unprivileged user nobody when the
-// test runs as root (who passes every permission check), or under a file size limit, as a quota
-// would stop a write.
+// test runs as root (who passes every permission check), under a file size limit, as a quota
+// would stop a write, or with no /proc mounted, as in a bare container or chroot.
 class ChildFileSystem : public FileSystem
 {
 public:
@@ -15,6 +15,7 @@ public:
     {
         bool asNobody = false;
         qint64 fileSizeLimit = -1;  // bytes; -1 for none
+        bool withoutProc = false;   // needs root, for a mount namespace of the child's own
     };
 
     explicit ChildFileSystem(Conditions conditions) : m_conditions(conditions) {}

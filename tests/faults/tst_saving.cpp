@@ -44,6 +44,8 @@ private slots:
     void cleanup();
     void refusedSave_data();
     void refusedSave();
+    void savesWithoutProcMounted_data();
+    void savesWithoutProcMounted();
 
 private:
     std::optional<QTemporaryDir> m_dir;
@@ -164,6 +166,38 @@ void SavingFaultsTest::refusedSave()
     QCOMPARE(editor.fakes.pointer.busyDepth, 0);
     if (setup == QLatin1StringView("folder"))
         QCOMPARE(folderEntries(target), QStringList());
+}
+
+void SavingFaultsTest::savesWithoutProcMounted_data()
+{
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("replacing a file") << true;
+}
+
+void SavingFaultsTest::savesWithoutProcMounted()
+{
+    QFETCH(bool, oldFile);
+    ChildFileSystem files(ChildFileSystem::Conditions {false, -1, true});
+    if (!files.inChild([] { return QByteArray("ready"); }))
+        QSKIP("a mount namespace without /proc needs root");
+    const QString docs = m_dir->filePath(QStringLiteral("docs"));
+    QVERIFY(QDir().mkpath(docs));
+    const QString target = docs + QStringLiteral("/page.htm");
+    if (oldFile)
+        QVERIFY(writeBytes(target, oldBytes));
+    const QByteArray text = documentBytes();
+
+    const QString message = files.writeAll(target, text);
+
+    FaultReport::line(QStringLiteral("Saving"), QStringLiteral("no /proc mounted (bare container or chroot), ")
+                      + QString::fromUtf8(QTest::currentDataTag()),
+                      {message.isEmpty() ? QStringLiteral("saved") : QStringLiteral("refused: ") + message,
+                       fileBytes(target) == text ? QStringLiteral("the new bytes in the file")
+                                                 : QStringLiteral("the file does NOT hold the new bytes")});
+    QCOMPARE(message, QString());
+    QCOMPARE(fileBytes(target), text);
+    QCOMPARE(folderEntries(docs), QStringList {QStringLiteral("page.htm")});
 }
 
 QTEST_MAIN(SavingFaultsTest)
