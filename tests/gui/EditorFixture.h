@@ -20,6 +20,9 @@ class ScintillaTextArea;
 class FileSystem;
 class SettingsStore;
 
+// How long a check that nothing happened gives a late effect (a posted event, a timer) to show.
+constexpr int settleMs = 200;
+
 // Caps Lock and Num Lock as a test sets them; nothing means they cannot be read.
 class FakeKeyLockState : public KeyLockState
 {

@@ -160,7 +160,7 @@ void ClosingTest::closingAChangedDocumentAsks()
         QCOMPARE(m_editor->program.documents().openDocuments().size(), 1);
         return;
     }
-    QTest::qWait(0);
+    QTest::qWait(settleMs);
     QCOMPARE(m_editor->documents().size(), 2);
     QCOMPARE(m_editor->active(), document);
     QCOMPARE(document->textControl()->text(), text);
@@ -316,7 +316,7 @@ void ClosingTest::eachQuestionShowsItsDocument()
     QCOMPARE(fakes.messages.asked[0].message, untitled2Question);
     // Cancel on the second keeps the program running with that document in front.
     QCOMPARE(fakes.process.exits, 0);
-    QTest::qWait(0);
+    QTest::qWait(settleMs);
     QVERIFY(m_editor->frame.QMainWindow::isVisible());
     QCOMPARE(m_editor->active(), third);
     QCOMPARE(m_editor->frame.windowTitle(), QStringLiteral("Corvane Velloran - [Untitled:3]"));

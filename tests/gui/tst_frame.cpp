@@ -51,8 +51,6 @@ private:
 namespace {
 
 const QString frameTitle = QStringLiteral("Corvane Velloran");
-// How long a check that nothing happened gives a late effect (a posted event, a timer) to show.
-constexpr int settleMs = 200;
 
 QStringList texts(const QList<QAction *> &actions)
 {

@@ -47,9 +47,6 @@ int twipsY(int twips, const QWidget &widget)
     return qRound(twips * widget.logicalDpiY() / 1440.0);
 }
 
-// How long a check that nothing changed gives a late effect (a posted event, a timer) to show.
-constexpr int settleMs = 200;
-
 } // namespace
 
 void LayoutTest::init()
