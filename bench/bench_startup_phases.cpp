@@ -97,16 +97,14 @@ int program(int argc, char *argv[])
     marks.mark("accessibility, key locks, status ticker");
     QtPrinter printer;
     marks.mark("QtPrinter (QPrinter HighResolution)");
-    QWidget *dialogParent = nullptr;
-    QtPrintDialog printDialog(printer, dialogParent);
+    QtPrintDialog printDialog(printer);
     MainWindow frame(ticker, printDialog);
-    dialogParent = &frame;
     marks.mark("MainWindow");
     LocalFolders folders;
     DialogFolders dialogFolders(folders);
     QtFileDialog fileDialog(frame, dialogFolders);
     LocalFileSystem files;
-    QtMessageBox messages(dialogParent);
+    QtMessageBox messages(frame);
     QtMousePointer pointer;
     QtProcess process;
     QtSettingsStore settings;
@@ -146,8 +144,7 @@ int parts(int argc, char *argv[])
     StatusTicker ticker(locks);
     marks.mark("StatusTicker (first lock read)");
     QtPrinter qtPrinter;
-    QWidget *parent = nullptr;
-    QtPrintDialog printDialog(qtPrinter, parent);
+    QtPrintDialog printDialog(qtPrinter);
     marks.mark("QtPrinter");
     MainWindow frame(ticker, printDialog);
     marks.mark("MainWindow");
@@ -175,7 +172,7 @@ int parts(int argc, char *argv[])
     DialogFolders dialogFolders(folders);
     QtFileDialog fileDialog(frame, dialogFolders);
     LocalFileSystem files;
-    QtMessageBox messages(parent);
+    QtMessageBox messages(frame);
     QtMousePointer pointer;
     QtProcess process;
     QtSettingsStore settings;

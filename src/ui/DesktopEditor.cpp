@@ -6,7 +6,6 @@
 DesktopEditor::DesktopEditor()
     : program(Platform {frame, fileDialog, files, messages, pointer, printer, process, frame, settings})
 {
-    dialogParent = &frame;
     frame.setEvents(program);
     // Where the program is installed, the icon theme has its picture at every size; otherwise the
     // frame keeps its built-in one.

@@ -24,14 +24,13 @@ struct DesktopEditor
     X11KeyLockState keyLocks;
     StatusTicker ticker {keyLocks};
     QtPrinter printer;
-    QWidget *dialogParent = nullptr;
-    QtPrintDialog printDialog {printer, dialogParent};
+    QtPrintDialog printDialog {printer};
     MainWindow frame {ticker, printDialog};
     LocalFolders folders;
     DialogFolders dialogFolders {folders};
     QtFileDialog fileDialog {frame, dialogFolders};
     LocalFileSystem files;
-    QtMessageBox messages {dialogParent};
+    QtMessageBox messages {frame};
     QtMousePointer pointer;
     QtProcess process;
     QtSettingsStore settings;

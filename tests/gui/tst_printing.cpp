@@ -228,7 +228,7 @@ void PrintingTest::dialogOffersNoPageNumbers()
     QFETCH(QStringList, rangeWidgets);
     QFETCH(bool, selection);
     printTo(pdf(QStringLiteral("out.pdf")));
-    QtPrintDialog dialog(*m_printer, m_parent);
+    QtPrintDialog dialog(*m_printer);
     dialog.setFlags(flags);
     QCOMPARE(dialog.flags(), flags);
 
@@ -275,7 +275,7 @@ void PrintingTest::dialogAnswers()
     QFETCH(bool, accept);
     QFETCH(PrintDialog::Range, range);
     printTo(pdf(QStringLiteral("out.pdf")));
-    QtPrintDialog dialog(*m_printer, m_parent);
+    QtPrintDialog dialog(*m_printer);
     dialog.setFlags(flags);
 
     bool pressed = false;
@@ -302,7 +302,7 @@ void PrintingTest::printingAfterTheDialogKeepsTheMargins()
 {
     const QString file = pdf(QStringLiteral("after dialog.pdf"));
     printTo(file);
-    QtPrintDialog dialog(*m_printer, m_parent);
+    QtPrintDialog dialog(*m_printer);
     dialog.setFlags(PrintDialog::NoPageNumbers);
     WindowWatcher watcher([] { return WindowWatcher::activeWindow(QStringLiteral("CommonDialog1")); }, [](QWidget *window) {
         auto *buttons = window->findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);

@@ -3,12 +3,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QtMessageBox::QtMessageBox(QWidget *&parent) : m_parent(parent) {}
+QtMessageBox::QtMessageBox(QWidget &parent) : m_parent(parent) {}
 
 void QtMessageBox::show(const QString &message, Icon icon, const QString &title)
 {
     QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon, title, message,
-                    QMessageBox::Ok, m_parent);
+                    QMessageBox::Ok, &m_parent);
     box.setObjectName(QStringLiteral("messageBox"));
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -17,7 +17,7 @@ void QtMessageBox::show(const QString &message, Icon icon, const QString &title)
 MessageBox::UnsavedChoice QtMessageBox::askUnsaved(const QString &message, const QString &title)
 {
     QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                    m_parent);
+                    &m_parent);
     box.setObjectName(QStringLiteral("unsavedQuestion"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Save);

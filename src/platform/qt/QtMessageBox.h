@@ -8,11 +8,11 @@ class QtMessageBox : public MessageBox
 {
 public:
     // Boxes are centred over the parent's window.
-    explicit QtMessageBox(QWidget *&parent);
+    explicit QtMessageBox(QWidget &parent);
 
     void show(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
 
 private:
-    QWidget *&m_parent;
+    QWidget &m_parent;
 };

@@ -67,13 +67,14 @@ private:
 
 } // namespace
 
-QtPrintDialog::QtPrintDialog(QtPrinter &printer, QWidget *&parent) : m_printer(printer), m_parent(parent) {}
+QtPrintDialog::QtPrintDialog(QtPrinter &printer) : m_printer(printer) {}
 
 bool QtPrintDialog::showPrinter()
 {
     // Declared first, so that it outlives the dialog's listing, which uses it and does not own it.
     ListingByName listing;
-    QPrintDialog dialog(&m_printer.qprinter(), m_parent);
+    // Print runs from the window the user is in, which every document window shares with the frame.
+    QPrintDialog dialog(&m_printer.qprinter(), QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("CommonDialog1"));
     listing.cover(dialog);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize

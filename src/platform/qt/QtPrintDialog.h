@@ -3,13 +3,12 @@
 #include "platform/PrintDialog.h"
 
 class QtPrinter;
-class QWidget;
 
-// A document window's print dialog, on the program's shared printer.
+// A document window's print dialog, on the program's shared printer, over the window printed from.
 class QtPrintDialog : public PrintDialog
 {
 public:
-    QtPrintDialog(QtPrinter &printer, QWidget *&parent);
+    explicit QtPrintDialog(QtPrinter &printer);
 
     void setFlags(int flags) override { m_flags = flags; }
     int flags() const override { return m_flags; }
@@ -18,7 +17,6 @@ public:
 
 private:
     QtPrinter &m_printer;
-    QWidget *&m_parent;
     int m_flags = 0;
     Range m_range = Range::All;
 };
