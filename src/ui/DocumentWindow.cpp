@@ -7,11 +7,13 @@
 #include "platform/ProgramEvents.h"
 #include "platform/qt/ScintillaTextArea.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QShortcut>
+#include <QWindow>
 
 namespace {
 
@@ -40,7 +42,7 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
     setFont(Fonts::documentFont());
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setAccessibleName(spokenCaption(m_caption));
-    m_text->setAccessibleDescription(QStringLiteral("The page's HTML; F6 moves to the toolbar and back"));
+    m_text->setAccessibleDescription(QStringLiteral("HTML source; F6 goes to the toolbar and back"));
     m_text->setFont(Fonts::documentFont());
     m_text->setGeometry(Twips::toPixelsX(textLeft, *this), Twips::toPixelsY(textTop, *this),
                         Twips::toPixelsX(textWidth, *this), Twips::toPixelsY(textHeight, *this));
@@ -136,6 +138,14 @@ void DocumentWindow::show()
     sub->showMaximized();
     if (QMdiArea *area = sub->mdiArea())
         area->setActiveSubWindow(sub);
+    // When the Open dialog closes, the window system may give the frame its focus while the dialog
+    // is still up, which Qt passes to the dialog; then no window of the program is active, though
+    // the keys reach the text area, and no screen reader hears of it. The frame, on screen and
+    // with the focus, is the active window. (At start-up the frame is not on screen yet, and the
+    // window manager activates it.)
+    const QWindow *frame = window()->windowHandle();
+    if (frame && frame->isExposed() && !QApplication::activeWindow())
+        QApplication::setActiveWindow(window());
     m_text->giveFocus();
 }
 

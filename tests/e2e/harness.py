@@ -739,7 +739,7 @@ class Session:
         raise HarnessError("the program has no frame on the accessibility desktop")
 
 
-TEXT_AREA_DESCRIPTION = "The page's HTML; F6 moves to the toolbar and back"
+TEXT_AREA_DESCRIPTION = "HTML source; F6 goes to the toolbar and back"
 
 
 def is_text_area(accessible, name=None):

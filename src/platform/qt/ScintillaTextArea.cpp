@@ -209,9 +209,11 @@ void ScintillaTextArea::announceFocus()
 
 bool ScintillaTextArea::event(QEvent *event)
 {
-    // Qt sends the focus while the frame is being activated, which a screen reader may take
-    // before it knows the frame is active; said again once the activation is through, it lands.
-    if (event->type() == QEvent::WindowActivate && hasFocus())
+    // Qt sends the focus while the frame is being activated (at start-up, after a dialog), which
+    // a screen reader may take before it knows the frame is active, and then it only names the
+    // frame; said again once the activation is through, it lands. The focus itself is given
+    // back only after this event.
+    if (event->type() == QEvent::WindowActivate && window()->focusWidget() == this)
         QMetaObject::invokeMethod(this, &ScintillaTextArea::announceFocus, Qt::QueuedConnection);
     return QsciScintilla::event(event);
 }
