@@ -231,12 +231,12 @@ void KeyboardTest::statusPanelsReadByNameAndValue()
             all << name(status->panel(i));
         return all;
     };
-    const QString time = m_editor->ticker.time();
-    const QString date = m_editor->ticker.date();
+    const auto read = [this](const char *caps, const char *num) {
+        return QStringList {QStringLiteral("Time ") + m_editor->ticker.time(), QStringLiteral("Date ") + m_editor->ticker.date(),
+                            QLatin1StringView(caps), QLatin1StringView(num), QStringLiteral("Corvane HTML Editor")};
+    };
     m_editor->keyLocks.locks = KeyLockState::Locks {true, false};
-    QTRY_COMPARE(names(), (QStringList {QStringLiteral("Time ") + time, QStringLiteral("Date ") + date,
-                                        QStringLiteral("CAPS on"), QStringLiteral("NUM off"),
-                                        QStringLiteral("Corvane HTML Editor")}));
+    QTRY_COMPARE(names(), read("CAPS on", "NUM off"));
     m_editor->keyLocks.locks = KeyLockState::Locks {false, true};
     QTRY_COMPARE(names().mid(2, 2), (QStringList {QStringLiteral("CAPS off"), QStringLiteral("NUM on")}));
     // A lock that cannot be read is drawn dimmed, as one that is off.
