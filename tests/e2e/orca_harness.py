@@ -1,16 +1,16 @@
 """The Orca screen reader beside the program, and what it said.
 
-    with orca_harness.OrcaSession.from_command_line("orca") as s:
-        s.step("start")                      # everything until the next step belongs to "start"
-        s.key("Down"); s.settle()
-        s.step("down")
+    session = orca_harness.OrcaSession.from_command_line("orca")
+    with session as s:                       # what Orca says at start-up belongs to the step "start"
+        s.keys_step("down", "Down")          # a step: its keys, then Orca is given time to speak
         ...
-    heard = s.speech()                       # after the session: {step: [utterance, ...]}
+    heard = session.speech()                 # after the session: {step: [utterance, ...]}
 
 The session is harness.Session with, before the program starts, a speech-dispatcher of its own (in the
 session's runtime folder, with no sound) and Orca started as `orca --replace --debug-file=FILE` with its
 preferences in a private folder. Orca writes its debug file late, so the file is read only after Orca has
-ended, and each "SPEECH OUTPUT" line is given to the step during which it was logged (by its time stamp).
+ended, and each "SPEECH OUTPUT" line is given to the step during which it was logged. Orca stamps a line
+when it handles the event, which can be seconds after the event, so a step lasts until Orca has caught up.
 """
 
 import datetime
