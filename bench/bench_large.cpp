@@ -1,6 +1,8 @@
 // A 20 MB document in the real text area of the real program, shown under an X server: load and
 // paint, Ctrl+End during the background wrap, a tag command, paging and typing in the middle.
-// Usage: bench_large [--single-line] [--mib N] [--reps N] [--label TEXT]
+// --caret-moves measures only what a screen reader follows: typing and Up/Down in the middle, and
+// the questions a screen reader asks on each caret move, answered in-process.
+// Usage: bench_large [--single-line] [--caret-moves] [--mib N] [--reps N] [--label TEXT]
 
 #include "BenchSupport.h"
 
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -44,6 +47,7 @@ public:
     }
 
     void run(const QByteArray &document);
+    void runCaretMoves(const QByteArray &document);
 
 private:
     // Runs an action, then the event loop until the text area has painted. Milliseconds, or -1 on timeout.
@@ -52,6 +56,8 @@ private:
     void measureTextAreaCalls();
     void measureTagCommand(const QString &variant = QString());
     void measureKeystrokes(qsizetype position, const QString &what);
+    void measureLineMoves(qsizetype position);
+    void measureReaderQuestions(qsizetype position);
     qsizetype lineStart(long line) const;
     void goToQuietly(qsizetype position);
     qsizetype middleLineStart() const;
@@ -244,6 +250,63 @@ void LargeBench::measureKeystrokes(qsizetype position, const QString &what)
     report(what, keys);
 }
 
+void LargeBench::runCaretMoves(const QByteArray &document)
+{
+    m_area->loadBytes(document);
+    Bench::waitUntilIdle(600000);
+    const qsizetype middle = middleLineStart() + 5;
+    measureKeystrokes(middle, QStringLiteral("keystroke in the middle, with paint"));
+    measureLineMoves(middle);
+    measureReaderQuestions(middle);
+}
+
+void LargeBench::measureLineMoves(qsizetype position)
+{
+    QList<double> down, up;
+    goToQuietly(position);
+    for (int r = 0; r < times(std::max(m_reps * 4, 9)); ++r) {
+        down.append(timed([&] { sendKey(m_area, Qt::Key_Down, Qt::NoModifier); }, 20000));
+        Bench::settle(20);
+        up.append(timed([&] { sendKey(m_area, Qt::Key_Up, Qt::NoModifier); }, 20000));
+        Bench::settle(20);
+    }
+    report(QStringLiteral("Down in the middle, with paint"), down, QStringLiteral("< 20 ms"));
+    report(QStringLiteral("Up in the middle, with paint"), up, QStringLiteral("< 20 ms"));
+}
+
+// What Orca asks before it speaks the line at the caret: the caret, the length, the line, the
+// attribute runs across the line and the line's text, through the text area's own interface.
+void LargeBench::measureReaderQuestions(qsizetype position)
+{
+    goToQuietly(position);
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(m_area)->textInterface();
+    QList<double> asked;
+    qsizetype spoken = 0;
+    for (int r = 0; r < 200; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const int caret = text->cursorPosition();
+        const int count = text->characterCount();
+        int start = 0, end = 0;
+        text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end);
+        for (int offset = start; offset < end;) {
+            int runStart = 0, runEnd = 0;
+            text->attributes(offset, &runStart, &runEnd);
+            offset = std::max(runEnd, offset + 1);
+        }
+        spoken += text->text(start, std::min(end, count)).size();
+        asked.append(elapsedMs(timer));
+    }
+    // Far below a millisecond: the median and the slowest, in microseconds.
+    std::sort(asked.begin(), asked.end());
+    const QString what = tag(QStringLiteral("a screen reader's questions on a caret move, in-process"));
+    std::printf("%-58s median %10.1f us  (slowest of %lld: %.1f us)\n", qPrintable(what), Bench::median(asked) * 1000,
+                static_cast<long long>(asked.size()), asked.last() * 1000);
+    Bench::figure(what, Bench::median(asked) * 1000, QStringLiteral("us"));
+    if (spoken == 0)
+        std::printf("  the line at the caret came back empty\n");
+}
+
 void LargeBench::measureTagCommand(const QString &variant)
 {
     const TagCommand *h1 = TagTable::find(u"H1");
@@ -274,6 +337,7 @@ int main(int argc, char *argv[])
 
     const QStringList args = QCoreApplication::arguments();
     const bool singleLine = args.contains(QStringLiteral("--single-line"));
+    const bool caretMoves = args.contains(QStringLiteral("--caret-moves"));
     const auto option = [&args](const QString &name, int fallback) {
         const qsizetype at = args.indexOf(name);
         return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
@@ -300,6 +364,10 @@ int main(int argc, char *argv[])
                 area->height(), QAccessible::isActive() ? "active" : "inactive",
                 int(area->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL)));
     std::fflush(stdout);
-    LargeBench(area, singleLine, reps, label).run(document);
+    LargeBench bench(area, singleLine, reps, label);
+    if (caretMoves)
+        bench.runCaretMoves(document);
+    else
+        bench.run(document);
     return 0;
 }

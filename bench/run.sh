@@ -126,6 +126,10 @@ if [ "$a11y" = 1 ]; then
   run large_a11y.log "$repo/bench/with_atspi.sh" -- "$bin/bench_large" --reps 5
   section "3b. The same with an AT-SPI client listening to text events, as a screen reader does"
   run large_a11y_listener.log "$repo/bench/with_atspi.sh" --listener -- "$bin/bench_large" --reps 5 --label "AT client listening"
+  section "3d. Typing and Up/Down in the middle: accessibility off, on, and with a client reading the caret line on each move"
+  run caret_off.log "$bin/bench_large" --caret-moves --reps 5
+  run caret_a11y.log "$repo/bench/with_atspi.sh" -- "$bin/bench_large" --caret-moves --reps 5
+  run caret_reader.log "$repo/bench/with_atspi.sh" --reader -- "$bin/bench_large" --caret-moves --reps 5 --label "AT client reading lines"
 fi
 if [ "$single" = 1 ]; then
   section "3c. A 20 MB document on one line"

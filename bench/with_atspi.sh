@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Runs a command with the accessibility bus up, as on a desktop with a screen reader enabled:
-# at-spi-bus-launcher started, and with --listener an AT-SPI client listening to text events.
-# Meant to run inside its own session bus: dbus-run-session -- bench/with_atspi.sh [--listener] -- CMD...
+# at-spi-bus-launcher started, and with --listener an AT-SPI client listening to text events;
+# --reader makes that client also read the line at the caret on every caret move, as Orca does.
+# Meant to run inside its own session bus: dbus-run-session -- bench/with_atspi.sh [--listener|--reader] -- CMD...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 listener=0
+listener_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --listener) listener=1; shift ;;
+    --reader) listener=1; listener_args=(--read-lines); shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -37,7 +40,7 @@ for _ in $(seq 100); do
 done
 
 if [ "$listener" = 1 ]; then
-  /usr/bin/python3 "$here/atspi_listener.py" >"$listener_out" 2>&1 &
+  /usr/bin/python3 "$here/atspi_listener.py" "${listener_args[@]}" >"$listener_out" 2>&1 &
   listener_pid=$!
   for _ in $(seq 200); do
     grep -q '^AT-SPI listener ready' "$listener_out" && break

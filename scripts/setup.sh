@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
+  orca speech-dispatcher
   cups cups-client cups-bsd printer-driver-cups-pdf cups-filters poppler-utils
   dpkg-dev binutils gzip desktop-file-utils appstream lintian man-db groff-base hicolor-icon-theme
   x11-xserver-utils weston xwayland qt6-wayland

@@ -3,11 +3,31 @@
 #include "Fonts.h"
 #include "StatusTicker.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 
+namespace {
+
+// Screen readers find the bar by its role and read each panel's name: what it is, and its state.
+QAccessibleInterface *accessibleStatusBar(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(DocumentStatusBar::staticMetaObject.className()) && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StatusBar);
+    return nullptr;
+}
+
+QString onOff(const QString &lock, bool on)
+{
+    return lock + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+}
+
+} // namespace
+
 DocumentStatusBar::DocumentStatusBar(const StatusTicker &ticker, QWidget *parent) : QWidget(parent), m_ticker(ticker)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(&accessibleStatusBar), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("StatusBar1"));
     setFont(Fonts::statusFont());
     auto *layout = new QHBoxLayout(this);
@@ -38,9 +58,15 @@ QLabel *DocumentStatusBar::panel(int index) const
 void DocumentStatusBar::showTicker()
 {
     m_panels[0]->setText(m_ticker.time());
+    m_panels[0]->setAccessibleName(QStringLiteral("Time ") + m_ticker.time());
     m_panels[1]->setText(m_ticker.date());
+    m_panels[1]->setAccessibleName(QStringLiteral("Date ") + m_ticker.date());
     const auto locks = m_ticker.locks();
-    // A lock that is off, or cannot be read, is drawn dimmed.
-    m_panels[2]->setEnabled(locks && locks->caps);
-    m_panels[3]->setEnabled(locks && locks->num);
+    // A lock that is off, or cannot be read, is drawn dimmed, and read out as off.
+    const bool caps = locks && locks->caps;
+    const bool num = locks && locks->num;
+    m_panels[2]->setEnabled(caps);
+    m_panels[2]->setAccessibleName(onOff(QStringLiteral("CAPS"), caps));
+    m_panels[3]->setEnabled(num);
+    m_panels[3]->setAccessibleName(onOff(QStringLiteral("NUM"), num));
 }

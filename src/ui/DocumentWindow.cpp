@@ -7,10 +7,13 @@
 #include "platform/ProgramEvents.h"
 #include "platform/qt/ScintillaTextArea.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
+#include <QWindow>
 
 namespace {
 
@@ -20,6 +23,13 @@ constexpr int textTop = 1680;
 constexpr int textWidth = 9375;
 constexpr int textHeight = 4215;
 constexpr int statusHeight = 300;
+
+// What a screen reader calls the text area: the window's caption, which the start-up document
+// does not have; the program's questions call that one the untitled document.
+QString spokenCaption(const QString &caption)
+{
+    return caption.isEmpty() ? QStringLiteral("Untitled document") : caption;
+}
 
 } // namespace
 
@@ -31,13 +41,36 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
     setObjectName(QStringLiteral("Form1"));
     setFont(Fonts::documentFont());
     m_text->setObjectName(QStringLiteral("Text1"));
-    m_text->setAccessibleName(QStringLiteral("Text1"));
+    m_text->setAccessibleName(spokenCaption(m_caption));
+    m_text->setAccessibleDescription(QStringLiteral("HTML source; F6 goes to the toolbar and back"));
     m_text->setFont(Fonts::documentFont());
     m_text->setGeometry(Twips::toPixelsX(textLeft, *this), Twips::toPixelsY(textTop, *this),
                         Twips::toPixelsX(textWidth, *this), Twips::toPixelsY(textHeight, *this));
     m_status->setFixedHeight(Twips::toPixelsY(statusHeight, *this));
     connect(m_toolbar, &TagToolbar::buttonClicked, this, [this](const QString &key) { m_events.toolbarButton(*this, key); });
+    connect(m_toolbar, &TagToolbar::leaveRequested, this, [this] { m_text->setFocus(Qt::OtherFocusReason); });
     createMenus();
+    createPaneKeys();
+}
+
+void DocumentWindow::createPaneKeys()
+{
+    // F6 and Shift+F6, the desktop's keys from pane to pane, go between the text area and the
+    // toolbar: neither the text area nor the frame uses them, and the toolbar has no other way
+    // in from the keyboard, since a click on it must not take the focus.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &DocumentWindow::switchPane);
+    }
+}
+
+void DocumentWindow::switchPane()
+{
+    if (m_toolbar->hasFocusedButton())
+        m_text->setFocus(Qt::OtherFocusReason);
+    else
+        m_toolbar->enter();
 }
 
 void DocumentWindow::createMenus()
@@ -89,6 +122,7 @@ QString DocumentWindow::caption() const
 void DocumentWindow::setCaption(const QString &caption)
 {
     m_caption = caption;
+    m_text->setAccessibleName(spokenCaption(caption));
     emit captionChanged();
 }
 
@@ -100,10 +134,28 @@ void DocumentWindow::show()
         return;
     }
     QWidget::show();
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &DocumentWindow::subWindowStateChanged, Qt::UniqueConnection);
     sub->showMaximized();
     if (QMdiArea *area = sub->mdiArea())
         area->setActiveSubWindow(sub);
-    m_text->setFocus(Qt::OtherFocusReason);
+    // When the Open dialog closes, the window system may give the frame its focus while the dialog
+    // is still up, which Qt passes to the dialog; then no window of the program is active, though
+    // the keys reach the text area, and no screen reader hears of it. The frame, on screen and
+    // with the focus, is the active window. (At start-up the frame is not on screen yet, and the
+    // window manager activates it.)
+    const QWindow *frame = window()->windowHandle();
+    if (frame && frame->isExposed() && !QApplication::activeWindow())
+        QApplication::setActiveWindow(window());
+    m_text->giveFocus();
+}
+
+void DocumentWindow::subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now)
+{
+    // The window brings back the focus it had when it was active before, which may well be the
+    // text area already: a screen reader still hears which document it is now in, once the
+    // activation is through.
+    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+        QMetaObject::invokeMethod(m_text, &ScintillaTextArea::announceFocus, Qt::QueuedConnection);
 }
 
 bool DocumentWindow::isModified() const

@@ -49,6 +49,9 @@ protected:
 
 private:
     void createMenus();
+    void createPaneKeys();
+    void switchPane();
+    void subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     QAction *addMenuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut);
     void layOut();
 

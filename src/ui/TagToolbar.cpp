@@ -3,9 +3,13 @@
 #include "FlowLayout.h"
 #include "editing/ToolbarTable.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -41,48 +45,146 @@ QString text(std::string_view s)
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
+// Screen readers see the bar as a tool bar, not a plain panel.
+QAccessibleInterface *accessibleToolbar(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(TagToolbar::staticMetaObject.className()) && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolBar);
+    return nullptr;
+}
+
 } // namespace
 
 TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(&accessibleToolbar), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("Toolbar1"));
-    setAccessibleName(QStringLiteral("Toolbar1"));
+    setAccessibleName(QStringLiteral("HTML tags"));
+    setAccessibleDescription(QStringLiteral("Tag and file commands; arrow keys choose, Space runs, Escape goes back"));
     // The captions are in the desktop's own font, not the document's.
     QFont captions = QApplication::font();
     captions.setBold(false);
     captions.setPointSizeF(captions.pointSizeF());
     setFont(captions);
     auto *layout = new FlowLayout(this);
-
-    QList<QToolButton *> buttons;
-    for (const ToolbarButton &b : ToolbarTable::buttons()) {
-        auto *button = new QToolButton(this);
-        const QString key = text(b.key);
-        button->setObjectName(QStringLiteral("Toolbar1_") + key);
-        button->setProperty("key", key);
-        button->setText(text(b.caption));
-        button->setToolTip(text(b.toolTip));
-        button->setIcon(picture(b.picture));
-        button->setIconSize(QSize(32, 32));
-        button->setToolButtonStyle(b.picture == ToolbarButton::Picture::None ? Qt::ToolButtonTextOnly
-                                                                             : Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(false);
-        // The text area keeps the focus, and with it the selection a tag button wraps.
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, [this, key] { emit buttonClicked(key); });
+    for (int index = 0; index < int(ToolbarTable::buttons().size()); ++index) {
+        QToolButton *button = createButton(index);
         layout->addWidget(button);
-        buttons.append(button);
+        m_buttons.append(button);
     }
 
     // Buttons of one size, as on a classic toolbar: the size of the largest.
     QSize size;
-    for (QToolButton *button : buttons)
+    for (QToolButton *button : std::as_const(m_buttons))
         size = size.expandedTo(button->sizeHint());
-    for (QToolButton *button : buttons)
+    for (QToolButton *button : std::as_const(m_buttons))
         button->setFixedSize(size);
+}
+
+QToolButton *TagToolbar::createButton(int index)
+{
+    const ToolbarButton &b = ToolbarTable::buttons()[index];
+    auto *button = new QToolButton(this);
+    const QString key = text(b.key);
+    button->setObjectName(QStringLiteral("Toolbar1_") + key);
+    button->setProperty("key", key);
+    button->setText(text(b.caption));
+    button->setToolTip(text(b.toolTip));
+    // Read out as the button's description; the tooltip is only shown to the pointer.
+    button->setAccessibleDescription(text(b.toolTip));
+    button->setIcon(picture(b.picture));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(b.picture == ToolbarButton::Picture::None ? Qt::ToolButtonTextOnly
+                                                                         : Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(false);
+    // A click leaves the focus, and with it the selection a tag button wraps, in the text area,
+    // and Qt never moves the focus here by itself (when the text area hides for a resize, or a
+    // window comes back); only enter() and the arrow keys put it on a button.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->installEventFilter(this);
+    connect(button, &QToolButton::clicked, this, [this, key] { emit buttonClicked(key); });
+    return button;
 }
 
 QToolButton *TagToolbar::button(const QString &key) const
 {
     return findChild<QToolButton *>(QStringLiteral("Toolbar1_") + key, Qt::FindDirectChildrenOnly);
+}
+
+void TagToolbar::enter()
+{
+    focusButton(m_current);
+}
+
+bool TagToolbar::hasFocusedButton() const
+{
+    return std::any_of(m_buttons.begin(), m_buttons.end(), [](const QToolButton *b) { return b->hasFocus(); });
+}
+
+void TagToolbar::focusButton(int index)
+{
+    m_current = std::clamp(index, 0, int(m_buttons.size()) - 1);
+    m_buttons[m_current]->setFocus(Qt::TabFocusReason);
+}
+
+bool TagToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    const int index = int(m_buttons.indexOf(static_cast<QToolButton *>(watched)));
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn)
+        m_current = index;
+    if (event->type() == QEvent::KeyPress)
+        return handleKey(index, *static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TagToolbar::handleKey(int index, const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        focusButton(index - 1);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        focusButton(index + 1);
+        return true;
+    case Qt::Key_Home:
+        focusButton(0);
+        return true;
+    case Qt::Key_End:
+        focusButton(int(m_buttons.size()) - 1);
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        // A key held down presses once.
+        if (!key.isAutoRepeat())
+            pressFromKeyboard(index);
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        emit leaveRequested();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TagToolbar::pressFromKeyboard(int index)
+{
+    // The command may end the program or open another window; this bar may be gone after it.
+    const QPointer<TagToolbar> self(this);
+    m_buttons[index]->click();
+    // A tag command gives the text area the focus itself; a file command leaves it with the
+    // button once its dialog has closed.
+    if (self && self->hasFocusedButton())
+        emit self->leaveRequested();
 }

@@ -646,29 +646,24 @@ class Session:
             return None
         return wait_until(showing, f"a message box titled {title!r}", timeout)
 
-    def text_area(self, name="Text1", timeout=DEFAULT_TIMEOUT):
-        """The document's text area (an editable text whose accessible name is "Text1")."""
-        pyatspi = _atspi()
+    def text_area(self, name=None, timeout=DEFAULT_TIMEOUT):
+        """The document's text area: the editable text with the text area's description (its accessible name
+        is the document's caption, "Untitled document" for the start-up one), and that name if one is given."""
+        return self.find(lambda a: is_text_area(a, name), "a document's text area"
+                         + (f" named {name!r}" if name else ""), timeout=timeout)
 
-        def is_text_area(a):
-            return a.name == name and (a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR)
-                                       or a.getState().contains(pyatspi.STATE_EDITABLE))
-        return self.find(is_text_area, f"an editable text named {name!r}", timeout=timeout)
-
-    def text_areas(self, name="Text1"):
+    def text_areas(self, name=None):
         """Every document's text area, in the order of the document windows."""
-        pyatspi = _atspi()
-        return find_all(self.application(), lambda a: a.name == name and a.getRole()
-                        in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR))
+        return find_all(self.application(), lambda a: is_text_area(a, name))
 
-    def active_text_area(self, name="Text1", timeout=DEFAULT_TIMEOUT):
+    def active_text_area(self, name=None, timeout=DEFAULT_TIMEOUT):
         """The text area of the active document window: the one with the keyboard focus."""
         pyatspi = _atspi()
 
         def focused():
             found = [a for a in self.text_areas(name) if a.getState().contains(pyatspi.STATE_FOCUSED)]
             return found[0] if len(found) == 1 else None
-        return wait_until(focused, f"one focused editable text named {name!r}", timeout)
+        return wait_until(focused, "one focused document text area" + (f" named {name!r}" if name else ""), timeout)
 
     def dialog(self, title, timeout=DEFAULT_TIMEOUT):
         """A dialog of the program that is showing ("Open", "Print", a message box), by its title."""
@@ -742,6 +737,16 @@ class Session:
             if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
                 return child.name
         raise HarnessError("the program has no frame on the accessibility desktop")
+
+
+TEXT_AREA_DESCRIPTION = "HTML source; F6 goes to the toolbar and back"
+
+
+def is_text_area(accessible, name=None):
+    """Whether a widget is a document's text area (named name, when one is given)."""
+    pyatspi = _atspi()
+    return (accessible.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR)
+            and accessible.description == TEXT_AREA_DESCRIPTION and (name is None or accessible.name == name))
 
 
 def _safe(predicate):

@@ -16,7 +16,7 @@ def main():
         heard = []
 
         def listen(event):
-            if event.source == text_area or event.source.name == "Text1":
+            if event.source == text_area or harness.is_text_area(event.source):
                 kind = event.type.split(":")[-1]
                 heard.append((kind, event.detail1, event.any_data))
 

@@ -191,7 +191,31 @@ void ScintillaTextArea::replaceSelectionBytes(const QByteArray &bytes)
 
 void ScintillaTextArea::giveFocus()
 {
-    setFocus(Qt::OtherFocusReason);
+    // Qt tells screen readers of a focus that moves, not of one that stays: after a tag command
+    // from a click the focus never left, yet the reader should hear where it is.
+    if (hasFocus())
+        announceFocus();
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void ScintillaTextArea::announceFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool ScintillaTextArea::event(QEvent *event)
+{
+    // Qt sends the focus while the frame is being activated (at start-up, after a dialog), which
+    // a screen reader may take before it knows the frame is active, and then it only names the
+    // frame; said again once the activation is through, it lands. The focus itself is given
+    // back only after this event.
+    if (event->type() == QEvent::WindowActivate && window()->focusWidget() == this)
+        QMetaObject::invokeMethod(this, &ScintillaTextArea::announceFocus, Qt::QueuedConnection);
+    return QsciScintilla::event(event);
 }
 
 void ScintillaTextArea::refresh()

@@ -40,11 +40,14 @@ public:
     void setUnmodified();
 
     static void installAccessibility();
+    // Tells screen readers that the text area has the keyboard focus (when it has).
+    void announceFocus();
 
 signals:
     void modificationChanged(bool modified);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;

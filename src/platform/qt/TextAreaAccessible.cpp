@@ -4,6 +4,7 @@
 #include "editing/CharacterReferences.h"
 
 #include <algorithm>
+#include <cctype>
 
 TextAreaAccessible::TextAreaAccessible(ScintillaTextArea *area) : QAccessibleWidget(area, QAccessible::EditableText) {}
 
@@ -26,13 +27,6 @@ void *TextAreaAccessible::interface_cast(QAccessible::InterfaceType type)
     if (type == QAccessible::EditableTextInterface)
         return static_cast<QAccessibleEditableTextInterface *>(this);
     return QAccessibleWidget::interface_cast(type);
-}
-
-QString TextAreaAccessible::text(QAccessible::Text t) const
-{
-    if (t == QAccessible::Value)
-        return text(0, characterCount());
-    return QAccessibleWidget::text(t);
 }
 
 QAccessible::State TextAreaAccessible::state() const
@@ -104,65 +98,103 @@ QString TextAreaAccessible::text(int startOffset, int endOffset) const
     return QString::fromLatin1(area()->range(start, end - start), end - start);
 }
 
-bool TextAreaAccessible::boundaries(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+namespace {
+
+// Scintilla's own classes of bytes, so that words end where Ctrl+Left and Ctrl+Right stop.
+enum class CharClass { Blank, LineEnd, Word, Punctuation };
+
+CharClass classOf(unsigned char c)
+{
+    if (c == '\r' || c == '\n')
+        return CharClass::LineEnd;
+    if (c <= ' ')
+        return CharClass::Blank;
+    if (c >= 0x80 || std::isalnum(c) || c == '_')
+        return CharClass::Word;
+    return CharClass::Punctuation;
+}
+
+} // namespace
+
+TextAreaAccessible::Range TextAreaAccessible::lineAt(int offset) const
 {
     ScintillaTextArea *a = area();
+    const long line = a->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset));
+    const int start = int(a->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    const long next = a->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
+    const int count = characterCount();
+    return {start, next < 0 ? count : std::min(int(next), count)};
+}
+
+TextAreaAccessible::Range TextAreaAccessible::wordAt(int offset) const
+{
+    ScintillaTextArea *a = area();
+    const auto classAt = [a](int position) {
+        return classOf(static_cast<unsigned char>(a->SendScintilla(QsciScintillaBase::SCI_GETCHARAT,
+                                                                  static_cast<unsigned long>(position))));
+    };
+    const Range line = lineAt(offset);
+    // A word starts at the line's start and wherever a run of word characters or punctuation begins.
+    const auto startsWord = [&](int position) {
+        if (position == line.start)
+            return true;
+        const CharClass here = classAt(position);
+        return (here == CharClass::Word || here == CharClass::Punctuation) && classAt(position - 1) != here;
+    };
+    int start = offset;
+    while (!startsWord(start))
+        --start;
+    int end = offset + 1;
+    while (end < line.end && !startsWord(end))
+        ++end;
+    return {start, end};
+}
+
+TextAreaAccessible::Range TextAreaAccessible::unitAt(int offset, QAccessible::TextBoundaryType type) const
+{
     const int count = characterCount();
     switch (type) {
     case QAccessible::CharBoundary:
-        if (offset >= count)
-            return false;
-        *start = offset;
-        *end = offset + 1;
-        return true;
+        return offset < count ? Range {offset, offset + 1} : Range {count, count};
     case QAccessible::WordBoundary:
-        *start = int(a->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(offset), 1L));
-        *end = int(a->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION, static_cast<unsigned long>(offset), 1L));
-        return *start < *end;
+        return offset < count ? wordAt(offset) : Range {count, count};
     case QAccessible::LineBoundary:
     case QAccessible::ParagraphBoundary:
-    case QAccessible::SentenceBoundary: {
-        const long line = a->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(offset));
-        *start = int(a->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
-        const long next = a->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
-        *end = next < 0 ? count : int(next);
-        return *start < *end;
-    }
+    case QAccessible::SentenceBoundary:
+        return lineAt(offset);
     case QAccessible::NoBoundary:
-        *start = 0;
-        *end = count;
-        return true;
+        break;
     }
-    return false;
+    return {0, count};
+}
+
+QString TextAreaAccessible::textOf(Range range, int *startOffset, int *endOffset) const
+{
+    *startOffset = range.start;
+    *endOffset = range.end;
+    return text(range.start, range.end);
 }
 
 QString TextAreaAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset, int *endOffset) const
 {
-    *startOffset = *endOffset = -1;
-    int start = 0, end = 0;
-    if (!boundaries(clampOffset(offset), boundaryType, &start, &end))
-        return QString();
-    *startOffset = start;
-    *endOffset = end;
-    return text(start, end);
+    return textOf(unitAt(clampOffset(offset), boundaryType), startOffset, endOffset);
 }
 
 QString TextAreaAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset, int *endOffset) const
 {
-    *startOffset = *endOffset = -1;
-    int start = 0, end = 0;
-    if (!boundaries(clampOffset(offset), boundaryType, &start, &end) || start == 0)
-        return QString();
-    return textAtOffset(start - 1, boundaryType, startOffset, endOffset);
+    const Range here = unitAt(clampOffset(offset), boundaryType);
+    if (here.start == 0)
+        return textOf({0, 0}, startOffset, endOffset);
+    return textOf(unitAt(here.start - 1, boundaryType), startOffset, endOffset);
 }
 
 QString TextAreaAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset, int *endOffset) const
 {
-    *startOffset = *endOffset = -1;
-    int start = 0, end = 0;
-    if (!boundaries(clampOffset(offset), boundaryType, &start, &end) || end >= characterCount())
-        return QString();
-    return textAtOffset(end, boundaryType, startOffset, endOffset);
+    const int count = characterCount();
+    const Range here = unitAt(clampOffset(offset), boundaryType);
+    if (here.end >= count)
+        return textOf({count, count}, startOffset, endOffset);
+    return textOf(unitAt(here.end, boundaryType), startOffset, endOffset);
 }
 
 int TextAreaAccessible::characterCount() const
@@ -196,9 +228,12 @@ void TextAreaAccessible::scrollToSubstring(int startIndex, int endIndex)
                           static_cast<long>(clampOffset(startIndex)));
 }
 
-QString TextAreaAccessible::attributes(int offset, int *startOffset, int *endOffset) const
+QString TextAreaAccessible::attributes(int, int *startOffset, int *endOffset) const
 {
-    *startOffset = *endOffset = clampOffset(offset);
+    // The whole text is in one font with no styles: one run. A screen reader walks the runs of a
+    // line to split it by language, so an empty run would cut the line's last character off.
+    *startOffset = 0;
+    *endOffset = characterCount();
     return QString();
 }
 

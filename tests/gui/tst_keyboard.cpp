@@ -1,0 +1,248 @@
+#include "EditorFixture.h"
+
+#include "editing/ToolbarTable.h"
+#include "platform/qt/ScintillaTextArea.h"
+#include "ui/DocumentStatusBar.h"
+#include "ui/DocumentWindow.h"
+#include "ui/TagToolbar.h"
+
+#include <Qsci/qscicommandset.h>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+// The document window from the keyboard alone, and as a screen reader sees it: the toolbar is
+// reached with F6 and worked with the arrows, Space and Return; the text area, the toolbar and the
+// status panels have names. (Focus events need the AT-SPI bridge: the end-to-end tests hear them.)
+class KeyboardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void paneKeysGoToTheToolbarAndBack_data();
+    void paneKeysGoToTheToolbarAndBack();
+    void arrowsHomeAndEndMoveThroughTheButtonsInOrder();
+    void theToolbarRemembersItsButton();
+    void keyboardPressActsOnTheSelectionAsAClick_data();
+    void keyboardPressActsOnTheSelectionAsAClick();
+    void fileButtonFromTheKeyboardGivesTheFocusBack();
+    void paneKeysAreFreeInTheTextAreaAndTheFrame();
+    void textAreaIsNamedAfterTheCaption();
+    void toolbarAndButtonsHaveNamesAndDescriptions();
+    void statusPanelsReadByNameAndValue();
+
+private:
+    DocumentWindow *document() const { return m_editor->active(); }
+    ScintillaTextArea *text() const { return m_editor->activeText(); }
+    QToolButton *button(const QString &key) const { return document()->toolbar()->button(key); }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    void select(qsizetype start, qsizetype length) const;
+
+    std::unique_ptr<EditorFixture> m_editor;
+};
+
+namespace {
+
+QString name(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+}
+
+} // namespace
+
+void KeyboardTest::initTestCase()
+{
+    ScintillaTextArea::installAccessibility();
+}
+
+void KeyboardTest::init()
+{
+    m_editor = std::make_unique<EditorFixture>();
+    QVERIFY(m_editor->start());
+    QTRY_COMPARE(QApplication::focusWidget(), text());
+}
+
+void KeyboardTest::cleanup()
+{
+    m_editor.reset();
+}
+
+void KeyboardTest::press(int key, Qt::KeyboardModifiers modifiers) const
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+}
+
+void KeyboardTest::select(qsizetype start, qsizetype length) const
+{
+    text()->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), long(start + length));
+}
+
+void KeyboardTest::paneKeysGoToTheToolbarAndBack_data()
+{
+    QTest::addColumn<int>("there");
+    QTest::addColumn<int>("thereModifiers");
+    QTest::addColumn<int>("back");
+    QTest::addColumn<int>("backModifiers");
+    QTest::newRow("F6, F6") << int(Qt::Key_F6) << 0 << int(Qt::Key_F6) << 0;
+    QTest::newRow("Shift+F6, Shift+F6") << int(Qt::Key_F6) << int(Qt::ShiftModifier) << int(Qt::Key_F6) << int(Qt::ShiftModifier);
+    QTest::newRow("F6, Escape") << int(Qt::Key_F6) << 0 << int(Qt::Key_Escape) << 0;
+    QTest::newRow("F6, Tab") << int(Qt::Key_F6) << 0 << int(Qt::Key_Tab) << 0;
+    QTest::newRow("F6, Shift+Tab") << int(Qt::Key_F6) << 0 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+}
+
+void KeyboardTest::paneKeysGoToTheToolbarAndBack()
+{
+    QFETCH(int, there);
+    QFETCH(int, thereModifiers);
+    QFETCH(int, back);
+    QFETCH(int, backModifiers);
+    const QByteArray before = text()->text();
+    select(16, 7);
+
+    press(there, Qt::KeyboardModifiers(thereModifiers));
+    QCOMPARE(QApplication::focusWidget(), button(QStringLiteral("Open")));
+    press(back, Qt::KeyboardModifiers(backModifiers));
+    QCOMPARE(QApplication::focusWidget(), text());
+    // Nothing typed, nothing pressed, the selection as it was.
+    QCOMPARE(text()->text(), before);
+    QCOMPARE(text()->selStart(), 16);
+    QCOMPARE(text()->selLength(), 7);
+}
+
+void KeyboardTest::arrowsHomeAndEndMoveThroughTheButtonsInOrder()
+{
+    QStringList keys;
+    for (const ToolbarButton &b : ToolbarTable::buttons())
+        keys << QString::fromLatin1(b.key.data(), qsizetype(b.key.size()));
+    press(Qt::Key_F6);
+    for (int i = 1; i < keys.size(); ++i) {
+        press(i % 2 ? Qt::Key_Right : Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), button(keys[i]));
+    }
+    press(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), button(keys.last()));
+    for (int i = keys.size() - 2; i >= 0; --i) {
+        press(i % 2 ? Qt::Key_Left : Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), button(keys[i]));
+    }
+    press(Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), button(keys.first()));
+    press(Qt::Key_End);
+    QCOMPARE(QApplication::focusWidget(), button(keys.last()));
+    press(Qt::Key_Home);
+    QCOMPARE(QApplication::focusWidget(), button(keys.first()));
+}
+
+void KeyboardTest::theToolbarRemembersItsButton()
+{
+    press(Qt::Key_F6);
+    press(Qt::Key_End);
+    press(Qt::Key_Escape);
+    press(Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), button(QStringLiteral("MA")));
+}
+
+void KeyboardTest::keyboardPressActsOnTheSelectionAsAClick_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void KeyboardTest::keyboardPressActsOnTheSelectionAsAClick()
+{
+    QFETCH(int, key);
+    text()->loadBytes("Hello World!");
+    select(6, 5);
+    press(Qt::Key_F6);
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), button(QStringLiteral("H1")));
+
+    press(key);
+    QCOMPARE(text()->text(), QByteArray("Hello <H1>World</H1>!"));
+    QCOMPARE(text()->selStart(), 15);
+    QCOMPARE(text()->selLength(), 0);
+    QCOMPARE(QApplication::focusWidget(), text());
+}
+
+void KeyboardTest::fileButtonFromTheKeyboardGivesTheFocusBack()
+{
+    press(Qt::Key_F6);
+    press(Qt::Key_End);
+    for (int i = 0; i < 15; ++i)
+        press(Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), button(QStringLiteral("Print")));
+    press(Qt::Key_Space);
+    QCOMPARE(m_editor->printDialog.shownWithFlags.size(), 1);
+    QCOMPARE(QApplication::focusWidget(), text());
+}
+
+void KeyboardTest::paneKeysAreFreeInTheTextAreaAndTheFrame()
+{
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}) {
+        const int code = key[0].toCombined();
+        QVERIFY2(!text()->standardCommands()->boundTo(code), qPrintable(key.toString()));
+        for (const QAction *action : m_editor->frame.findChildren<QAction *>())
+            QVERIFY2(!action->shortcuts().contains(key), qPrintable(action->objectName() + QLatin1Char(' ') + key.toString()));
+    }
+}
+
+void KeyboardTest::textAreaIsNamedAfterTheCaption()
+{
+    QCOMPARE(name(text()), QStringLiteral("Untitled document"));
+    m_editor->fileNew();
+    QTRY_COMPARE(name(text()), QStringLiteral("Untitled:2"));
+    document()->setCaption(QStringLiteral("/TMP/PAGE.HTM"));
+    QCOMPARE(name(text()), QStringLiteral("/TMP/PAGE.HTM"));
+    QVERIFY(!QAccessible::queryAccessibleInterface(text())->text(QAccessible::Description).isEmpty());
+}
+
+void KeyboardTest::toolbarAndButtonsHaveNamesAndDescriptions()
+{
+    QAccessibleInterface *toolbar = QAccessible::queryAccessibleInterface(document()->toolbar());
+    QCOMPARE(toolbar->role(), QAccessible::ToolBar);
+    QVERIFY(!toolbar->text(QAccessible::Name).isEmpty());
+    for (const ToolbarButton &b : ToolbarTable::buttons()) {
+        QAccessibleInterface *accessible =
+            QAccessible::queryAccessibleInterface(button(QString::fromLatin1(b.key.data(), qsizetype(b.key.size()))));
+        QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(b.caption.data(), qsizetype(b.caption.size())));
+        QCOMPARE(accessible->text(QAccessible::Description),
+                 QString::fromLatin1(b.toolTip.data(), qsizetype(b.toolTip.size())));
+    }
+}
+
+void KeyboardTest::statusPanelsReadByNameAndValue()
+{
+    DocumentStatusBar *status = document()->statusBar();
+    QCOMPARE(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StatusBar);
+    const auto names = [status] {
+        QStringList all;
+        for (int i = 0; i < 5; ++i)
+            all << name(status->panel(i));
+        return all;
+    };
+    const auto read = [this](const char *caps, const char *num) {
+        return QStringList {QStringLiteral("Time ") + m_editor->ticker.time(), QStringLiteral("Date ") + m_editor->ticker.date(),
+                            QLatin1StringView(caps), QLatin1StringView(num), QStringLiteral("Corvane HTML Editor")};
+    };
+    m_editor->keyLocks.locks = KeyLockState::Locks {true, false};
+    QTRY_COMPARE(names(), read("CAPS on", "NUM off"));
+    m_editor->keyLocks.locks = KeyLockState::Locks {false, true};
+    QTRY_COMPARE(names().mid(2, 2), (QStringList {QStringLiteral("CAPS off"), QStringLiteral("NUM on")}));
+    // A lock that cannot be read is drawn dimmed, as one that is off.
+    m_editor->keyLocks.locks.reset();
+    QTRY_COMPARE(names().mid(2, 2), (QStringList {QStringLiteral("CAPS off"), QStringLiteral("NUM off")}));
+}
+
+QTEST_MAIN(KeyboardTest)
+#include "tst_keyboard.moc"
