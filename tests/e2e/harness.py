@@ -554,6 +554,13 @@ class Session:
         """Waits for the program to end on its own and returns its exit code."""
         return self.program.wait(timeout, "velloran to end")
 
+    def exit_discarding(self, timeout=DEFAULT_TIMEOUT):
+        """Ctrl+E with changed text: answers the question with Discard and checks that the program
+        ends with 0."""
+        self.key("ctrl+e")
+        press(self.button("Discard", root=self.message_box("Velloran")))
+        expect_equal(self.wait_for_exit(timeout), 0, "velloran's exit code after Ctrl+E and Discard")
+
     def kill_program(self, sig=signal.SIGKILL, timeout=DEFAULT_TIMEOUT):
         """Sends the program a signal (SIGKILL leaves it no chance to clean up), reaps it and returns its
         exit code (the signal's number, negated, when the signal ended it)."""

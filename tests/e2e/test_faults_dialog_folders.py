@@ -375,10 +375,7 @@ def main():
             finally:
                 probe.close()
                 ping.close()
-            s.key("ctrl+e")
-            question = s.message_box("Velloran")
-            harness.press(s.button("Discard", root=question))
-            harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Ctrl+E and Discard")
+            s.exit_discarding()
     finally:
         for listener in keep:
             listener.close()

@@ -227,10 +227,7 @@ def main():
                 check_folder(s, first_area, folder)
             s.screenshot(f"{name}-end.png")
             # The start-up document took the typed keys: Ctrl+E asks, Discard ends the program.
-            s.key("ctrl+e")
-            question = s.message_box("Velloran")
-            harness.press(s.button("Discard", root=question))
-            harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Ctrl+E and Discard")
+            s.exit_discarding()
     finally:
         for listener in keep:
             listener.close()

@@ -71,10 +71,7 @@ def goes_on_working(s, area, what):
 
 def end_with_ctrl_e(s):
     # The typed keys changed the document: Ctrl+E asks, Discard ends the program.
-    s.key("ctrl+e")
-    question = s.message_box("Velloran")
-    harness.press(s.button("Discard", root=question))
-    harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Ctrl+E and Discard")
+    s.exit_discarding()
 
 
 def without_printer(s, case, cups_server, picture):

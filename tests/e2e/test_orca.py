@@ -84,9 +84,7 @@ def main():
         s.step("Escape from the question")
         s.key("Escape", window=window)
         s.settle()
-        s.key("ctrl+e")
-        harness.press(s.button("Discard", root=s.message_box("Velloran")))
-        harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Discard")
+        s.exit_discarding()
 
     heard = session.speech()
     orca_harness.expect_spoken(heard, "start", "Untitled document text.")

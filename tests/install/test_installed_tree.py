@@ -4,11 +4,11 @@ validators, the manual page renders without a warning, and the icons have their 
 
 import os
 import re
-import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
-import installed
+import installed  # first: it puts the end-to-end harness on the path
+import harness
 
 
 def check_files(root, expected):
@@ -99,8 +99,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as error:
-        print(f"FAIL: {error}", file=sys.stderr)
-        sys.exit(1)
+    harness.run_test(main)

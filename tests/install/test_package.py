@@ -7,10 +7,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 
-import installed
+import installed  # first: it puts the end-to-end harness on the path
+import harness
 
 # Packages for building or testing only; none may be needed to run the program.
 NOT_AT_RUN_TIME = re.compile(r"-dev$|^(xvfb|xdotool|openbox|python3.*|cmake|g\+\+.*|clang.*|lintian|weston|"
@@ -148,8 +148,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as error:
-        print(f"FAIL: {error}", file=sys.stderr)
-        sys.exit(1)
+    harness.run_test(main)
