@@ -7,7 +7,7 @@
     heard = session.speech()                 # after the session: {step: [utterance, ...]}
 
 The session is harness.Session with, before the program starts, a speech-dispatcher of its own (in the
-session's runtime folder, with no sound) and Orca started as `orca --replace --debug-file=FILE` with its
+session's runtime folder, with no sound) and Orca started as `orca --debug-file=FILE` with its
 preferences in a private folder. Orca writes its debug file late, so the file is read only after Orca has
 ended, and each "SPEECH OUTPUT" line is given to the step during which it was logged. Orca stamps a line
 when it handles the event, which can be seconds after the event, so a step lasts until Orca has caught up.
@@ -16,12 +16,14 @@ when it handles the event, which can be seconds after the event, so a step lasts
 import datetime
 import os
 import re
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
+import unprivileged  # noqa: E402
 
 # How long Orca is given to present what the last key did before the next step begins.
 SETTLE = 0.5
@@ -47,14 +49,24 @@ class OrcaSession(harness.Session):
         # An empty folder: Orca writes its own defaults there, and reads no one's settings.
         os.makedirs(prefs)
         self._spawn("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0"])
-        self.orca = self._spawn("orca", ["orca", "--replace", "--debug-file", self.debug_file, "--user-prefs", prefs])
+        # Not --replace: that ends every other Orca of this user on the machine, the person's own screen
+        # reader and the Orca of a test running beside this one included. Orca runs once per user, so
+        # with another one running the test cannot run at all.
+        if _other_orcas():
+            unprivileged.skip(f"another Orca runs for this user (pids {' '.join(_other_orcas())}): "
+                              "this test would have to end it")
+        self.orca = self._spawn("orca", ["orca", "--debug-file", self.debug_file, "--user-prefs", prefs])
         harness.wait_until(self._orca_listening, "Orca to start and load its default script", timeout=30)
         self.start_program()
         self.step("start")
 
     def _orca_listening(self):
         if not self.orca.running():
-            raise harness.HarnessError(f"Orca ended at start:\n{self.orca.log_text()}")
+            log = self.orca.log_text()
+            # Another test's Orca that started at the same moment.
+            if "already running" in log:
+                unprivileged.skip(f"another Orca started for this user at the same time: {log.strip()}")
+            raise harness.HarnessError(f"Orca ended at start:\n{log}")
         pyatspi = harness.atspi()
         desktop = pyatspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
@@ -82,6 +94,8 @@ class OrcaSession(harness.Session):
         harness.wait_until(self._orca_idle, "Orca to work off its events", timeout=30, interval=IDLE_SPAN)
 
     def _orca_idle(self):
+        if not self.orca.running():
+            raise harness.HarnessError(f"Orca ended during the test:\n{self.orca.log_text()}")
         # Processor time in clock ticks: a tick or two in a span is Orca's own timers, more is work.
         with open(f"/proc/{self.orca.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
@@ -139,6 +153,12 @@ class OrcaSession(harness.Session):
             if step is not None:
                 heard[step].append(said.group(1))
         return heard
+
+
+def _other_orcas():
+    """The pids of the Orcas this user runs, as Orca itself counts them."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], stdout=subprocess.PIPE, text=True)
+    return found.stdout.split()
 
 
 def expect_spoken(heard, step, wanted):
