@@ -154,7 +154,9 @@ class Child:
             pass
 
     def log_text(self):
-        self._log.flush()
+        # A stopped child's log is closed already; what it wrote is in the file.
+        if not self._log.closed:
+            self._log.flush()
         try:
             with open(self.log_path, "rb") as f:
                 return f.read().decode("utf-8", "replace")
