@@ -28,7 +28,18 @@ DATA_ICONS = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'data', 'icon
 APP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
-class Canvas:
+class Drawing:
+    """What the pixel canvas and the outline recorder draw alike, from their put()."""
+
+    def glyphs(self, x, y, rows, c):
+        """Stamps a small bitmap given as strings; '#' marks set pixels."""
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch == '#':
+                    self.put(x + i, y + j, c)
+
+
+class Canvas(Drawing):
     def __init__(self, size):
         self.w = self.h = size
         self.px = [[' '] * size for _ in range(size)]
@@ -83,13 +94,6 @@ class Canvas:
             for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
                 self.line(ax, ay, bx, by, edge)
 
-    def glyphs(self, x, y, rows, c):
-        """Stamps a small bitmap given as strings; '#' marks set pixels."""
-        for j, row in enumerate(rows):
-            for i, ch in enumerate(row):
-                if ch == '#':
-                    self.put(x + i, y + j, c)
-
     def chevron(self, x_end, x_tip, y0, y1, c):
         """An angle bracket three pixels thick: from (x_end, y0) to its tip
         (x_tip, halfway down) and back to (x_end, y1); it thickens towards
@@ -125,7 +129,7 @@ def _inside(pts, x, y):
     return inside
 
 
-class Shapes:
+class Shapes(Drawing):
     """Records the drawing calls of Canvas as filled outlines in grid units.
 
     A pixel of the Canvas is the unit square it covers, so a vertex (x, y)
@@ -169,12 +173,6 @@ class Shapes:
         if edge:
             for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
                 self.line(ax, ay, bx, by, edge)
-
-    def glyphs(self, x, y, rows, c):
-        for j, row in enumerate(rows):
-            for i, ch in enumerate(row):
-                if ch == '#':
-                    self.put(x + i, y + j, c)
 
     def chevron(self, x_end, x_tip, y0, y1, c):
         """One outline round the pixels that Canvas.chevron sets, so the
