@@ -10,6 +10,7 @@ class SettingsStore;
 class RecentFiles
 {
 public:
+    // The store keeps keys RecentFile1 to RecentFile4; a fifth path pushes the oldest out.
     static constexpr int MaxEntries = 4;
 
     RecentFiles(SettingsStore &settings, RecentFileItems &items);

@@ -6,6 +6,8 @@
 class RecentFileItems
 {
 public:
+    // The menu keeps the five items it was laid out with; the list fills at most four of them
+    // (RecentFiles::MaxEntries), so the last one stays hidden.
     static constexpr int Count = 5;
 
     virtual ~RecentFileItems() = default;
