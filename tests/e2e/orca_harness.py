@@ -29,6 +29,10 @@ import unprivileged  # noqa: E402
 SETTLE = 0.5
 # Orca counts as idle when it has used next to no processor time for this long (seconds).
 IDLE_SPAN = 0.4
+# Qt's AT-SPI bridge holds a copy of each key (a QKeyEvent and its text) until the screen reader
+# answers; the ones Orca leaves unanswered when the program ends are never freed. Qt's bridge has no
+# symbols in Debian's libQt6Gui, so only the library can be named.
+BRIDGE_KEY_LEAK = "\nleak:libQt6Gui.so\n"
 _ENTRY = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - (.*)$")
 # The utterance in quotes, then the voice Orca used (a dict, or nothing).
 _SPEECH = re.compile(r"^SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{[^{}]*\})?$", re.DOTALL)
@@ -57,8 +61,22 @@ class OrcaSession(harness.Session):
                               "this test would have to end it")
         self.orca = self._spawn("orca", ["orca", "--debug-file", self.debug_file, "--user-prefs", prefs])
         harness.wait_until(self._orca_listening, "Orca to start and load its default script", timeout=30)
-        self.start_program()
+        self.start_program(env=self._leak_suppressions_beside_orca())
         self.step("start")
+
+    def _leak_suppressions_beside_orca(self):
+        """On a LeakSanitizer build, the program beside Orca also passes over what Qt's bridge keeps of
+        keys Orca leaves unanswered (the rest of the suite, with no screen reader, keeps the full check)."""
+        options = os.environ.get("LSAN_OPTIONS", "")
+        found = re.search(r"(?:^|:)suppressions=([^:]+)", options)
+        if not found:
+            return {}
+        with open(found.group(1), encoding="utf-8") as f:
+            listed = f.read()
+        path = os.path.join(self.logs, "lsan-beside-orca.supp")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(listed + BRIDGE_KEY_LEAK)
+        return {"LSAN_OPTIONS": options.replace(found.group(0), found.group(0)[:-len(found.group(1))] + path)}
 
     def _orca_listening(self):
         if not self.orca.running():
