@@ -33,7 +33,8 @@ def check_frame(s, entry):
     wm_class = re.findall(r'"([^"]*)"', s.window_property("WM_CLASS"))
     harness.expect_equal(wm_class, ["velloran", entry["StartupWMClass"]], "WM_CLASS (instance, class)")
     themed = {(size, size) for size in installed.ICON_SIZES}
-    harness.expect_equal(icon_sizes(s), themed, "the frame's icon sizes, from the installed icon theme")
+    # The theme is looked up once the frame is on its way to the screen.
+    harness.wait_for_equal(lambda: icon_sizes(s), themed, "the frame's icon sizes, from the installed icon theme")
     # Left to right as ever, though -reverse was given: the File menu at the frame's left edge.
     frame_x = s.window_geometry()[0]
     bar = s.find(lambda a: a.getRole() == harness.atspi().ROLE_MENU_BAR, "the menu bar")
