@@ -69,13 +69,13 @@ int TemporaryFile::replaceTarget()
         if (const int error = giveName())
             return error;
     }
-    const int closed = ::close(m_fd) == 0 ? 0 : errno;
-    m_fd = -1;
-    if (closed)
-        return closed;
+    // The name the file was just given is replaced at once: a kill between the two would leave
+    // it beside the document. The file is closed after; its bytes are synced already.
     if (::rename(m_name.constData(), m_target.constData()) != 0)
         return errno;
     m_name.clear();
+    ::close(m_fd);
+    m_fd = -1;
     return syncFolder();
 }
 
