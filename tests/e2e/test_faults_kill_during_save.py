@@ -18,6 +18,8 @@ import harness  # noqa: E402
 SIZE = 20_000_000
 ROUNDS = 25
 SPREAD_ROUNDS = 13
+# What the program names its finished new file, for the instant before it replaces the document.
+NAMED_COPY = ".velloran-"
 LINE = b"<P>line %07d of the page that is saved while the program is killed</P>\r\n"
 
 
@@ -117,25 +119,31 @@ def kill_moments(took, writing_span):
 
 
 def leftovers(path):
-    """Files beside path in its folder, which holds nothing else: what a save left behind (QSaveFile names
-    its temporary file "<name>.XXXXXX")."""
+    """Files beside path in its folder, which holds nothing else: what a save left behind."""
     folder, name = os.path.split(path)
     return sorted(entry for entry in os.listdir(folder) if entry != name)
 
 
-def writing(pid, path):
-    """True while the process holds a file open beside path that has no name yet or is not the document:
-    the save's temporary file, so a kill now falls in the middle of writing."""
+def open_beside(pid, path):
+    """What the process holds open beside path that has no name yet or is not the document: the save's
+    temporary file. A file with no name reads as "<folder>/#<inode> (deleted)"."""
     fds = f"/proc/{pid}/fd"
     folder = os.path.dirname(path)
+    found = []
     for fd in os.listdir(fds):
         try:
             target = os.readlink(os.path.join(fds, fd))
         except OSError:
             continue
         if target.startswith(folder + "/") and target != path:
-            return True
-    return False
+            found.append(target)
+    return found
+
+
+def writing(pid, path):
+    """True while the process holds the save's temporary file open, so a kill now falls in the middle of
+    writing."""
+    return bool(open_beside(pid, path))
 
 
 def stopped(pid):
@@ -176,7 +184,8 @@ def killed_round(s, path, old, new, delay, from_write):
     os.kill(pid, signal.SIGSTOP)
     harness.wait_until(lambda: stopped(pid), "velloran to stop on SIGSTOP", interval=0.001)
     # Standing still, it holds open what the kill interrupts.
-    mid_write = writing(pid, path)
+    held = open_beside(pid, path)
+    mid_write = bool(held)
     code = s.kill_program()
     harness.expect_equal(code, -signal.SIGKILL, "how velloran ended")
     data = harness.read_bytes(path)
@@ -188,11 +197,23 @@ def killed_round(s, path, old, new, delay, from_write):
         raise AssertionError(f"killed {delay * 1000:.1f} ms after Return, the file is neither the old nor the new "
                              f"content: {'missing' if data is None else describe_difference(data, old, new)}")
     left = leftovers(path)
+    contents = {name: harness.read_bytes(os.path.join(os.path.dirname(path), name)) for name in left}
     for name in left:
         os.remove(os.path.join(os.path.dirname(path), name))
-    harness.expect_equal(left, [], f"the files left beside the document by the kill {delay * 1000:.1f} ms after "
-                                   f"{'the write began' if from_write else 'Return'}")
-    return outcome, left, mid_write
+    # The new text is written into a file with no name, which is named only to be renamed over the
+    # document at once. A kill in that instant (a signal that arrives during the naming call takes effect
+    # as it returns) leaves the name, holding the whole new text, beside the whole old document. That is
+    # the one thing a kill may leave, and only when the file the program held had no name of its own:
+    # a temporary file that has a name while it is written is a fault, whatever it holds.
+    when = f"{delay * 1000:.1f} ms after {'the write began' if from_write else 'Return'}"
+    unnamed = bool(held) and all(target.endswith(" (deleted)") for target in held)
+    named = [name for name, data in contents.items() if name.startswith(NAMED_COPY) and data == new]
+    if unnamed and named:
+        harness.expect_equal((outcome, left), ("old", named[:1]),
+                             f"what the kill {when}, in the instant the new text was named, left")
+    else:
+        harness.expect_equal(left, [], f"the files left beside the document by the kill {when}")
+    return outcome, len(named) if unnamed else 0, mid_write
 
 
 def main():
@@ -208,24 +229,26 @@ def main():
             delays = kill_moments(took, writing_span)
             print(f"a save of {SIZE:,} bytes took {took * 1000:.0f} ms, writing from {writing_span[0] * 1000:.0f} ms")
             counts = {"old": 0, "new": 0}
-            left_total = 0
+            named_copies = 0
             mid_writes = 0
             for delay, from_write in delays:
                 remember_only(s, path)
-                outcome, left, mid_write = killed_round(s, path, old, new, delay, from_write)
+                outcome, named, mid_write = killed_round(s, path, old, new, delay, from_write)
                 counts[outcome] += 1
-                left_total += len(left)
+                named_copies += named
                 mid_writes += mid_write
                 print(f"killed {delay * 1000:6.1f} ms after {'the write began' if from_write else 'Return'}"
-                      f"{' (writing)' if mid_write else ''}: {outcome} content")
+                      f"{' (writing)' if mid_write else ''}: {outcome} content"
+                      f"{', the new text named beside it' if named else ''}")
             if mid_writes == 0:
                 raise AssertionError(f"none of the {ROUNDS} kills fell while the temporary file was open: the write "
                                      "was never caught, so the kills say nothing about a torn file")
         harness.fault_case("Saving", f"killed with SIGKILL while saving 20 MB over the same file ({ROUNDS} times)",
                            f"file always old or new, whole: {counts['old']} old, {counts['new']} new "
                            f"({mid_writes} kill{'' if mid_writes == 1 else 's'} while the temporary file was being "
-                           f"written); "
-                           f"leftover temporary files: {left_total}")
+                           f"written); no part of a text left beside it; "
+                           f"{named_copies} kill{'' if named_copies == 1 else 's'} between the naming of the finished "
+                           f"new file and its rename left it, whole, as a hidden {NAMED_COPY}XXXXXX")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
