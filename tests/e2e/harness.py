@@ -638,22 +638,23 @@ class Session:
         return self.find(lambda a: a.getRole() in roles and a.name == name, f"a button named {name!r}",
                          root=root, timeout=timeout)
 
-    def message_box(self, title="Velloran", timeout=DEFAULT_TIMEOUT):
-        """A message box (an alert or dialog window of the program) that is showing, by its title."""
+    def showing_message_box(self, title="Velloran"):
+        """The message box (an alert or dialog window of the program) titled title that shows now, or None."""
         pyatspi = _atspi()
+        app = self.application()
+        for index in range(app.childCount):
+            child = app.getChildAtIndex(index)
+            try:
+                if (child is not None and child.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                        and child.name == title and child.getState().contains(pyatspi.STATE_SHOWING)):
+                    return child
+            except Exception:
+                continue
+        return None
 
-        def showing():
-            app = self.application()
-            for index in range(app.childCount):
-                child = app.getChildAtIndex(index)
-                try:
-                    if (child is not None and child.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
-                            and child.name == title and child.getState().contains(pyatspi.STATE_SHOWING)):
-                        return child
-                except Exception:
-                    continue
-            return None
-        return wait_until(showing, f"a message box titled {title!r}", timeout)
+    def message_box(self, title="Velloran", timeout=DEFAULT_TIMEOUT):
+        """Waits for a message box titled title to show and returns it."""
+        return wait_until(lambda: self.showing_message_box(title), f"a message box titled {title!r}", timeout)
 
     def text_area(self, name=None, timeout=DEFAULT_TIMEOUT):
         """The document's text area: the editable text with the text area's description (its accessible name

@@ -192,21 +192,6 @@ def listed_names(dialog):
     return names
 
 
-def showing_message(s):
-    pyatspi = harness.atspi()
-    app = s.application()
-    for index in range(app.childCount):
-        child = app.getChildAtIndex(index)
-        try:
-            if (child is not None and child.name == "Velloran" and child.getRole() in (pyatspi.ROLE_ALERT,
-                                                                                      pyatspi.ROLE_DIALOG)
-                    and child.getState().contains(pyatspi.STATE_SHOWING)):
-                return child
-        except Exception:
-            continue
-    return None
-
-
 def type_into(s, probe, title, path):
     """Types path into the name box of the dialog titled title and presses Return; returns the dialog."""
     pyatspi = harness.atspi()
@@ -229,7 +214,7 @@ def failed_save(s, probe, path):
     s.key("ctrl+s")
     dialog = type_into(s, probe, "Save As", path)
     s.wait_for_dialog_to_close(dialog)
-    box = harness.wait_until(lambda: showing_message(s), f"the message after saving to {path}")
+    box = harness.wait_until(lambda: s.showing_message_box(), f"the message after saving to {path}")
     message = harness.labels(box)
     harness.press(s.button("OK", root=box))
     s.wait_for_dialog_to_close(box)
@@ -259,7 +244,7 @@ def check_folder(s, ping, probe, area, case, folder, expect_listed, arrive):
     s.screenshot(f"faults_dialog_folders-{os.path.basename(folder) or 'root'}.png")
     harness.press(s.button("Cancel", root=dialog))
     s.wait_for_dialog_to_close(dialog)
-    harness.expect_equal(showing_message(s), None, f"a message after Cancel on {case}")
+    harness.expect_equal(s.showing_message_box(), None, f"a message after Cancel on {case}")
     document_answers(s, area, title)
 
 

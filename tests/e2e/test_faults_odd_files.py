@@ -94,27 +94,11 @@ def type_into_dialog(s, path):
     return dialog
 
 
-def showing_message(s):
-    """The program's message box titled "Velloran" if one shows."""
-    pyatspi = harness.atspi()
-    app = s.application()
-    for index in range(app.childCount):
-        child = app.getChildAtIndex(index)
-        try:
-            if (child is not None and child.name == "Velloran"
-                    and child.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
-                    and child.getState().contains(pyatspi.STATE_SHOWING)):
-                return child
-        except Exception:
-            continue
-    return None
-
-
 def what_happened(s, windows_before):
     """Waits for the open to end in a message box or a new document window; returns ("message", box) or
     ("window", text area)."""
     def ended():
-        box = showing_message(s)
+        box = s.showing_message_box()
         if box is not None:
             return "message", box
         if len(s.text_areas()) > windows_before:
@@ -180,10 +164,10 @@ def check_folder(s, first_area, folder):
     look_in = s.find(lambda a: a.getRoleName() == "combo box", "the Open dialog's folder box", root=dialog)
     harness.wait_for_equal(lambda: look_in.name, target, "the Open dialog's folder after Return on a folder")
     harness.expect_equal(dialog.getState().contains(pyatspi.STATE_SHOWING), True, "the Open dialog after Return")
-    harness.expect_equal(showing_message(s), None, "a message on Return on a folder")
+    harness.expect_equal(s.showing_message_box(), None, "a message on Return on a folder")
     harness.press(s.button("Cancel", root=dialog))
     s.wait_for_dialog_to_close(dialog)
-    harness.expect_equal(showing_message(s), None, "a message after cancelling in the folder")
+    harness.expect_equal(s.showing_message_box(), None, "a message after cancelling in the folder")
     harness.expect_equal(len(s.text_areas()), windows, "the document windows after cancelling in the folder")
     window_answers(s, first_area)
     harness.fault_case(KIND, "a folder's path typed in the Open dialog",
