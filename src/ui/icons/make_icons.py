@@ -29,7 +29,14 @@ APP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 class Drawing:
-    """What the pixel canvas and the outline recorder draw alike, from their put()."""
+    """What the pixel canvas and the outline recorder draw alike, from their put() and line()."""
+
+    def frame(self, x0, y0, x1, y1, c):
+        """Rectangle outline, both corners inclusive."""
+        self.line(x0, y0, x1, y0, c)
+        self.line(x0, y1, x1, y1, c)
+        self.line(x0, y0, x0, y1, c)
+        self.line(x1, y0, x1, y1, c)
 
     def glyphs(self, x, y, rows, c):
         """Stamps a small bitmap given as strings; '#' marks set pixels."""
@@ -58,13 +65,6 @@ class Canvas(Drawing):
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
                 self.put(x, y, c)
-
-    def frame(self, x0, y0, x1, y1, c):
-        """Rectangle outline, both corners inclusive."""
-        self.line(x0, y0, x1, y0, c)
-        self.line(x0, y1, x1, y1, c)
-        self.line(x0, y0, x0, y1, c)
-        self.line(x1, y0, x1, y1, c)
 
     def line(self, x0, y0, x1, y1, c):
         """Bresenham line, both ends inclusive."""
@@ -150,12 +150,6 @@ class Shapes(Drawing):
 
     def rect(self, x0, y0, x1, y1, c):
         self._add([(x0, y0), (x1 + 1, y0), (x1 + 1, y1 + 1), (x0, y1 + 1)], c)
-
-    def frame(self, x0, y0, x1, y1, c):
-        self.line(x0, y0, x1, y0, c)
-        self.line(x0, y1, x1, y1, c)
-        self.line(x0, y0, x0, y1, c)
-        self.line(x1, y0, x1, y1, c)
 
     def line(self, x0, y0, x1, y1, c):
         ax, ay, bx, by = x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5
