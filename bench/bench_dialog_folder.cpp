@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 
 #include "files/DialogFolders.h"
-#include "files/LocalFolders.h"
+#include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QApplication>

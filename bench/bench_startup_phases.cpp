@@ -4,8 +4,8 @@
 
 #include "app/Program.h"
 #include "files/DialogFolders.h"
-#include "files/LocalFileSystem.h"
-#include "files/LocalFolders.h"
+#include "platform/posix/LocalFileSystem.h"
+#include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"

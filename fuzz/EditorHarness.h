@@ -2,7 +2,7 @@
 
 #include "FakePlatform.h"
 #include "app/Program.h"
-#include "files/LocalFileSystem.h"
+#include "platform/posix/LocalFileSystem.h"
 #include "platform/DocumentFrame.h"
 #include "platform/KeyLockState.h"
 #include "ui/StatusTicker.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/LocalFileSystem.h"
+#include "platform/posix/LocalFileSystem.h"
 
 #include <QByteArray>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorFixture.h"
-#include "files/LocalFileSystem.h"
+#include "platform/posix/LocalFileSystem.h"
 #include "platform/qt/QtSettingsStore.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
 #include "files/DialogFolders.h"
-#include "files/LocalFolders.h"
+#include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDialogButtonBox>

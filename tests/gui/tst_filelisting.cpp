@@ -2,7 +2,7 @@
 
 #include "platform/qt/KindAndNameIconProvider.h"
 #include "files/DialogFolders.h"
-#include "files/LocalFolders.h"
+#include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDir>

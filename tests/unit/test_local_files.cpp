@@ -1,8 +1,8 @@
 // The file layer on real files in a temporary folder, and a document's bytes from file to file.
 #include "FakePlatform.h"
 #include "app/Program.h"
-#include "files/FileOutput.h"
-#include "files/LocalFileSystem.h"
+#include "platform/posix/FileOutput.h"
+#include "platform/posix/LocalFileSystem.h"
 
 #include <QDir>
 #include <QFile>
