@@ -1,3 +1,4 @@
+#include "ProductNames.h"
 #include "platform/qt/ScintillaTextArea.h"
 #include "ui/DesktopEditor.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
     char *nameOnly[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int nameCount = 1;
     QApplication app(nameCount, nameOnly);
-    QApplication::setApplicationName(QStringLiteral("Velloran"));
+    QApplication::setApplicationName(ProductNames::title);
     // Matches the windows with the desktop entry and its icon, on X11 and Wayland alike.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLORAN_APP_ID));
     ScintillaTextArea::installAccessibility();

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "app/Messages.h"
+#include "ProductNames.h"
 #include "app/Skeleton.h"
 #include "editing/TagCommands.h"
 #include "editing/ToolbarTable.h"
@@ -39,7 +40,7 @@ Document *Program::createDocumentWindow()
 {
     const std::optional<qint16> slot = m_table.NewDocumentSlot();
     if (!slot) {
-        m_platform.messages.show(Messages::tooManyDocuments, MessageBox::Icon::Exclamation, Messages::title);
+        m_platform.messages.show(Messages::tooManyDocuments, MessageBox::Icon::Exclamation, ProductNames::title);
         return nullptr;
     }
     Document *document = m_platform.frame.createDocument();
@@ -89,7 +90,7 @@ bool Program::mayDropChanges(Document &document)
     // what a screen reader reads all name it; a Cancel leaves the user there. Save writes it as the
     // active document.
     m_platform.frame.activate(document);
-    switch (m_platform.messages.askUnsaved(Messages::saveChanges(document.caption()), Messages::title)) {
+    switch (m_platform.messages.askUnsaved(Messages::saveChanges(document.caption()), ProductNames::title)) {
     case MessageBox::UnsavedChoice::Save:
         return m_files.saveCommand(document);
     case MessageBox::UnsavedChoice::Discard:

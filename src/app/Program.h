@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/DocumentCreator.h"
 #include "app/DocumentTable.h"
+#include "app/ProgramEvents.h"
+#include "files/DocumentCreator.h"
 #include "files/DocumentFiles.h"
 #include "files/RecentFiles.h"
 #include "platform/Platform.h"
-#include "platform/ProgramEvents.h"
 
 #include <QtGlobal>
 

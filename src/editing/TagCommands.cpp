@@ -1,16 +1,8 @@
 #include "TagCommands.h"
 
+#include "TableText.h"
 #include "TagTable.h"
 #include "platform/TextArea.h"
-
-namespace {
-
-QByteArray bytes(std::string_view text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
 
 void TagCommands::InsertTag(TextArea &area, const QByteArray &text)
 {
@@ -37,10 +29,10 @@ void TagCommands::run(TextArea &area, const TagCommand &command)
 {
     switch (command.kind) {
     case TagCommand::Kind::InsertTag:
-        InsertTag(area, bytes(command.text));
+        InsertTag(area, TableText::toBytes(command.text));
         break;
     case TagCommand::Kind::WrapSelection:
-        WrapSelection(area, bytes(command.text), bytes(command.closing));
+        WrapSelection(area, TableText::toBytes(command.text), TableText::toBytes(command.closing));
         break;
     case TagCommand::Kind::ClearDocument:
         ClearDocument(area);

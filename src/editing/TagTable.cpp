@@ -1,5 +1,7 @@
 #include "TagTable.h"
 
+#include "TableText.h"
+
 #include <algorithm>
 #include <array>
 
@@ -25,49 +27,31 @@ constexpr auto join(const char (&...parts)[Ns])
     return out;
 }
 
-#define VELLORAN_WEB "http://www.example.com/"
-#define VELLORAN_MAIL "someone@example.com"
-
-constexpr auto mailLink = join("<Mailto:", VELLORAN_MAIL, ">");
-constexpr auto link = join("<A Href=\"", VELLORAN_WEB, "\">Text Here</A>");
-constexpr auto formButton = join("<FORM METHOD=\"LINK\" ACTION=\"", VELLORAN_WEB,
+constexpr auto mailLink = join("<Mailto:", TagTable::mailAddress, ">");
+constexpr auto link = join("<A Href=\"", TagTable::webAddress, "\">Text Here</A>");
+constexpr auto formButton = join("<FORM METHOD=\"LINK\" ACTION=\"", TagTable::webAddress,
                                  "\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Button Name\"></FORM>");
 
-static_assert(TagTable::webAddress == VELLORAN_WEB && TagTable::mailAddress == VELLORAN_MAIL);
-
 constexpr std::array<TagCommand, 16> table {{
-    {"H1", "H1", Kind::WrapSelection, "<H1>", "</H1>", 5},
-    {"H2", "H2", Kind::WrapSelection, "<H2>", "</H2>", 5},
-    {"H3", "H3", Kind::WrapSelection, "<H3>", "</H3>", 5},
-    {"B1", "Button", Kind::InsertTag, formButton.view(), "", 0},
-    {"I1", "Image", Kind::WrapSelection, "<Img Src=\"\">", "</Image>", 8},
-    {"C1", "Center", Kind::WrapSelection, "<Center>", "</Center>", 9},
-    {"M1", "Marq", Kind::WrapSelection, "<Marquee>", "</Marquee>", 10},
-    {"HL1", "Link", Kind::InsertTag, link.view(), "", 0},
-    {"OL", "List", Kind::WrapSelection, "<Ol>", "</Ol>", 5},
-    {"LI", "Item", Kind::InsertTag, "<Li>", "", 0},
-    {"HR", "HRule", Kind::InsertTag, "<Hr>", "", 0},
-    {"BO", "Bold", Kind::WrapSelection, "<Strong>", "</Strong>", 9},
-    {"IT", "Italic", Kind::WrapSelection, "<Em>", "</Em>", 5},
-    {"BR", "Break", Kind::InsertTag, "<Br>", "", 0},
-    {"MA", "MailTo", Kind::InsertTag, mailLink.view(), "", 0},
-    {"NE", "Clear", Kind::ClearDocument, "", "", 0},
+    {"H1", "H1", Kind::WrapSelection, "<H1>", "</H1>"},
+    {"H2", "H2", Kind::WrapSelection, "<H2>", "</H2>"},
+    {"H3", "H3", Kind::WrapSelection, "<H3>", "</H3>"},
+    {"B1", "Button", Kind::InsertTag, formButton.view(), ""},
+    {"I1", "Image", Kind::WrapSelection, "<Img Src=\"\">", "</Image>"},
+    {"C1", "Center", Kind::WrapSelection, "<Center>", "</Center>"},
+    {"M1", "Marq", Kind::WrapSelection, "<Marquee>", "</Marquee>"},
+    {"HL1", "Link", Kind::InsertTag, link.view(), ""},
+    {"OL", "List", Kind::WrapSelection, "<Ol>", "</Ol>"},
+    {"LI", "Item", Kind::InsertTag, "<Li>", ""},
+    {"HR", "HRule", Kind::InsertTag, "<Hr>", ""},
+    {"BO", "Bold", Kind::WrapSelection, "<Strong>", "</Strong>"},
+    {"IT", "Italic", Kind::WrapSelection, "<Em>", "</Em>"},
+    {"BR", "Break", Kind::InsertTag, "<Br>", ""},
+    {"MA", "MailTo", Kind::InsertTag, mailLink.view(), ""},
+    {"NE", "Clear", Kind::ClearDocument, "", ""},
 }};
 
-constexpr bool caretBackIsClosingLength()
-{
-    for (const TagCommand &c : table) {
-        if (c.caretBack != int(c.closing.size()))
-            return false;
-    }
-    return true;
-}
-static_assert(caretBackIsClosingLength(), "a wrap's caret goes back exactly over its closing text");
-
 } // namespace
-
-#undef VELLORAN_WEB
-#undef VELLORAN_MAIL
 
 std::span<const TagCommand> TagTable::commands()
 {
@@ -77,7 +61,7 @@ std::span<const TagCommand> TagTable::commands()
 const TagCommand *TagTable::find(QStringView key)
 {
     for (const TagCommand &c : table) {
-        if (key == QLatin1StringView(c.key.data(), qsizetype(c.key.size())))
+        if (key == TableText::latin1(c.key))
             return &c;
     }
     return nullptr;

@@ -13,14 +13,14 @@ struct TagCommand
     std::string_view caption;
     Kind kind;
     std::string_view text;     // the inserted text, or the opening text of a wrap
-    std::string_view closing;  // the closing text of a wrap
-    int caretBack;             // how far the caret goes back after a wrap: the closing text's length
+    std::string_view closing;  // the closing text of a wrap; the caret ends just before it
 };
 
 namespace TagTable {
 
-inline constexpr std::string_view webAddress = "http://www.example.com/";
-inline constexpr std::string_view mailAddress = "someone@example.com";
+// The placeholders of the link, the form button and the mail link: one address each.
+inline constexpr char webAddress[] = "http://www.example.com/";
+inline constexpr char mailAddress[] = "someone@example.com";
 
 std::span<const TagCommand> commands();
 // The command of a button key, compared as exact text; null when no command has that key.

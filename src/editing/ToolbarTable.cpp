@@ -1,5 +1,6 @@
 #include "ToolbarTable.h"
 
+#include "TableText.h"
 #include "TagTable.h"
 
 #include <array>
@@ -55,7 +56,7 @@ std::span<const ToolbarButton> ToolbarTable::buttons()
 std::optional<ToolbarCommand> ToolbarTable::commandForKey(QStringView key)
 {
     for (const FileKey &f : fileKeys) {
-        if (key == QLatin1StringView(f.key.data(), qsizetype(f.key.size())))
+        if (key == TableText::latin1(f.key))
             return ToolbarCommand {f.command, nullptr};
     }
     if (const TagCommand *tag = TagTable::find(key))

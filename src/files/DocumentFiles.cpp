@@ -1,8 +1,9 @@
 #include "DocumentFiles.h"
 
+#include "DocumentCreator.h"
+#include "FileMessages.h"
+#include "ProductNames.h"
 #include "RecentFiles.h"
-#include "app/DocumentCreator.h"
-#include "app/Messages.h"
 #include "platform/Document.h"
 #include "platform/DocumentFrame.h"
 #include "platform/FileDialog.h"
@@ -29,7 +30,7 @@ void DocumentFiles::OpenDocumentCommand()
     // load, which tells the user the file cannot be opened.
     const std::optional<qint64> size = m_platform.files.size(path);
     if (size && *size > OpenLimit) {
-        m_platform.messages.show(Messages::fileTooLarge, MessageBox::Icon::None, Messages::title);
+        m_platform.messages.show(FileMessages::fileTooLarge, MessageBox::Icon::None, ProductNames::title);
         return;
     }
     LoadDocument(path);
@@ -46,7 +47,7 @@ bool DocumentFiles::LoadDocument(const QString &path)
         read = m_platform.files.readAll(path);
     }
     if (!read.bytes) {
-        m_platform.messages.show(Messages::cannotOpen + path, MessageBox::Icon::None, Messages::title);
+        m_platform.messages.show(FileMessages::cannotOpen + path, MessageBox::Icon::None, ProductNames::title);
         return false;
     }
     // No hourglass over the message that no document slot is left.
@@ -110,7 +111,7 @@ bool DocumentFiles::WriteDocument(const QString &path, Document &fallback)
         error = m_platform.files.writeAll(path, bytes);
     }
     if (!error.isEmpty()) {
-        m_platform.messages.show(error, MessageBox::Icon::Exclamation, Messages::title);
+        m_platform.messages.show(error, MessageBox::Icon::Exclamation, ProductNames::title);
         return false;
     }
     document.setCaption(path.toUpper());

@@ -1,11 +1,11 @@
 #include "RecentFiles.h"
 
+#include "ProductNames.h"
 #include "platform/RecentFileItems.h"
 #include "platform/SettingsStore.h"
 
 namespace {
 
-const QString application = QStringLiteral("Nimbrel");
 const QString sectionName = QStringLiteral("Recent Files");
 
 } // namespace
@@ -19,7 +19,7 @@ QString RecentFiles::key(int number)
 
 QString RecentFiles::read(int number) const
 {
-    return m_settings.value(application, sectionName, key(number), QString());
+    return m_settings.value(ProductNames::settingsApplication, sectionName, key(number), QString());
 }
 
 void RecentFiles::NoteRecentFile(const QString &path)
@@ -29,7 +29,7 @@ void RecentFiles::NoteRecentFile(const QString &path)
         return;
     // Another running copy of the program may have changed the list since the items were filled,
     // and must not change it between this look and this push.
-    SettingsUpdate update(m_settings, application);
+    SettingsUpdate update(m_settings, ProductNames::settingsApplication);
     LoadRecentMenu();
     if (!IsRecentFile(path))
         PushRecentFile(path);
@@ -50,9 +50,9 @@ void RecentFiles::PushRecentFile(const QString &path)
     for (int i = MaxEntries - 1; i >= 1; --i) {
         const QString value = read(i);
         if (!value.isEmpty())
-            m_settings.setValue(application, sectionName, key(i + 1), value);
+            m_settings.setValue(ProductNames::settingsApplication, sectionName, key(i + 1), value);
     }
-    m_settings.setValue(application, sectionName, key(1), path);
+    m_settings.setValue(ProductNames::settingsApplication, sectionName, key(1), path);
 }
 
 void RecentFiles::LoadRecentMenu()
@@ -61,7 +61,7 @@ void RecentFiles::LoadRecentMenu()
         return;
     // The section is read whole, but only the program's own keys are shown, in their order:
     // keys someone else added and empty values are passed over.
-    const QList<QPair<QString, QString>> entries = m_settings.section(application, sectionName);
+    const QList<QPair<QString, QString>> entries = m_settings.section(ProductNames::settingsApplication, sectionName);
     int item = 0;
     for (int number = 1; number <= MaxEntries; ++number) {
         const QString name = key(number);

@@ -1,6 +1,7 @@
 #include "DocumentStatusBar.h"
 
 #include "Fonts.h"
+#include "ProductNames.h"
 #include "StatusTicker.h"
 
 #include <QAccessibleWidget>
@@ -45,7 +46,7 @@ DocumentStatusBar::DocumentStatusBar(const StatusTicker &ticker, QWidget *parent
     }
     m_panels[2]->setText(QStringLiteral("CAPS"));
     m_panels[3]->setText(QStringLiteral("NUM"));
-    m_panels[4]->setText(QStringLiteral("Corvane HTML Editor"));
+    m_panels[4]->setText(ProductNames::statusPanel);
     connect(&ticker, &StatusTicker::changed, this, &DocumentStatusBar::showTicker);
     showTicker();
 }

@@ -4,7 +4,7 @@
 #include "Fonts.h"
 #include "TagToolbar.h"
 #include "Twips.h"
-#include "platform/ProgramEvents.h"
+#include "app/ProgramEvents.h"
 #include "platform/qt/ScintillaTextArea.h"
 
 #include <QApplication>

@@ -2,7 +2,8 @@
 
 #include "DocumentWindow.h"
 #include "Twips.h"
-#include "platform/ProgramEvents.h"
+#include "ProductNames.h"
+#include "app/ProgramEvents.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -11,8 +12,6 @@
 #include <QMenuBar>
 
 namespace {
-
-const QString frameTitle = QStringLiteral("Corvane Velloran");
 
 // A menu caption that shows a path literally: no access key from "&", no shortcut column from a tab.
 QString literalMenuText(QString text)
@@ -28,7 +27,7 @@ MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     // The pictures live in this library, which is linked statically.
     Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("frmMDI"));
-    setWindowTitle(frameTitle);
+    setWindowTitle(ProductNames::frameCaption);
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/app_64.png"), QSize(64, 64));
     icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
@@ -164,7 +163,7 @@ void MainWindow::updateTitle()
 {
     const DocumentWindow *active = activeDocumentWindow();
     const bool named = active && active->parentWidget()->isMaximized() && !active->caption().isEmpty();
-    const QString title = named ? frameTitle + QStringLiteral(" - [") + active->caption() + QLatin1Char(']') : frameTitle;
+    const QString title = named ? ProductNames::frameCaption + QStringLiteral(" - [") + active->caption() + QLatin1Char(']') : ProductNames::frameCaption;
     // Qt takes "[*]" in a title for its modified mark and shows "[*][*]" as "[*]": doubled, a caption
     // such as /tmp/a[*]b.htm shows as it is. The whole title is escaped, since the closing bracket
     // can complete a "[*" at the caption's end.

@@ -1,6 +1,7 @@
 #include "TagToolbar.h"
 
 #include "FlowLayout.h"
+#include "editing/TableText.h"
 #include "editing/ToolbarTable.h"
 
 #include <QAccessibleWidget>
@@ -38,11 +39,6 @@ QIcon picture(ToolbarButton::Picture picture)
     icon.addFile(QStringLiteral(":/icons/%1_32.xpm").arg(QLatin1StringView(name)), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/%1_16.xpm").arg(QLatin1StringView(name)), QSize(16, 16));
     return icon;
-}
-
-QString text(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 // Screen readers see the bar as a tool bar, not a plain panel.
@@ -86,13 +82,13 @@ QToolButton *TagToolbar::createButton(int index)
 {
     const ToolbarButton &b = ToolbarTable::buttons()[index];
     auto *button = new QToolButton(this);
-    const QString key = text(b.key);
+    const QString key = TableText::toString(b.key);
     button->setObjectName(QStringLiteral("Toolbar1_") + key);
     button->setProperty("key", key);
-    button->setText(text(b.caption));
-    button->setToolTip(text(b.toolTip));
+    button->setText(TableText::toString(b.caption));
+    button->setToolTip(TableText::toString(b.toolTip));
     // Read out as the button's description; the tooltip is only shown to the pointer.
-    button->setAccessibleDescription(text(b.toolTip));
+    button->setAccessibleDescription(TableText::toString(b.toolTip));
     button->setIcon(picture(b.picture));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(b.picture == ToolbarButton::Picture::None ? Qt::ToolButtonTextOnly

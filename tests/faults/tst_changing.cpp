@@ -2,7 +2,8 @@
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "app/Messages.h"
+#include "ProductNames.h"
+#include "files/FileMessages.h"
 #include "ui/DocumentWindow.h"
 
 #include <QFile>
@@ -160,8 +161,8 @@ void ChangingFileTest::fileChangesBeforeTheRead()
                        QStringLiteral("on disk: ") + left});
 
     QCOMPARE(editor.fakes.messages.shown.size(), 1);
-    QCOMPARE(editor.fakes.messages.shown.first().message, Messages::cannotOpen + path);
-    QCOMPARE(editor.fakes.messages.shown.first().title, Messages::title);
+    QCOMPARE(editor.fakes.messages.shown.first().message, FileMessages::cannotOpen + path);
+    QCOMPARE(editor.fakes.messages.shown.first().title, ProductNames::title);
     QCOMPARE(editor.fakes.messages.shown.first().icon, MessageBox::Icon::None);
     QCOMPARE(windows, 1);
     QCOMPARE(nextCaption, QStringLiteral("Untitled:2"));

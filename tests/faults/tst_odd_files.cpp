@@ -1,7 +1,8 @@
 // Special and edge files through the Open command, into the real text area, and saved back.
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "app/Messages.h"
+#include "ProductNames.h"
+#include "files/FileMessages.h"
 #include "platform/qt/ScintillaTextArea.h"
 #include "ui/DocumentWindow.h"
 
@@ -101,14 +102,14 @@ void SpecialFilesTest::openSpecialFile_data()
     QTest::addColumn<bool>("throughRecentList");
     QTest::addColumn<QString>("message");  // %1 is the path
 
-    const QString cannotOpen = Messages::cannotOpen + QStringLiteral("%1");
+    const QString cannotOpen = FileMessages::cannotOpen + QStringLiteral("%1");
     QTest::newRow("FIFO with no writer") << "fifo" << QByteArray() << false << cannotOpen;
     QTest::newRow("UNIX socket") << "socket" << QByteArray() << false << cannotOpen;
     QTest::newRow("/dev/zero") << "/dev/zero" << QByteArray() << false << cannotOpen;
     QTest::newRow("/dev/null") << "/dev/null" << QByteArray() << false << cannotOpen;
     QTest::newRow("a folder") << "folder" << QByteArray() << false << cannotOpen;
     QTest::newRow("exactly 65,000 bytes") << "65000" << everyByteFor(65000) << false << "";
-    QTest::newRow("65,001 bytes") << "65001" << everyByteFor(65001) << false << Messages::fileTooLarge;
+    QTest::newRow("65,001 bytes") << "65001" << everyByteFor(65001) << false << FileMessages::fileTooLarge;
     QTest::newRow("empty file") << "empty" << QByteArray() << false << "";
     QTest::newRow("only NUL bytes") << "nul" << QByteArray(4096, '\0') << false << "";
     QTest::newRow("only CR line ends")
@@ -187,13 +188,13 @@ void SpecialFilesTest::openSpecialFile()
     }
     QCOMPARE(editor.fakes.messages.shown.size(), 1);
     QCOMPARE(editor.fakes.messages.shown.first().message, message.contains(u"%1") ? message.arg(path) : message);
-    QCOMPARE(editor.fakes.messages.shown.first().title, Messages::title);
+    QCOMPARE(editor.fakes.messages.shown.first().title, ProductNames::title);
     QVERIFY(!opened);
     QCOMPARE(editor.documents().size(), windowsBefore);
     if (regular)
         QVERIFY(fileBytes(path) == bytes);
     // A file refused for its size is not listed; one that could not be read is, as it was asked for.
-    QCOMPARE(listed, message != Messages::fileTooLarge);
+    QCOMPARE(listed, message != FileMessages::fileTooLarge);
 }
 
 QTEST_MAIN(SpecialFilesTest)

@@ -3,7 +3,7 @@
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "SmallDisk.h"
-#include "app/Messages.h"
+#include "ProductNames.h"
 #include "platform/TextArea.h"
 #include "ui/DocumentWindow.h"
 
@@ -134,7 +134,7 @@ void SavingFaultsTest::refusedSave()
 
     QCOMPARE(editor.fakes.messages.shown.size(), 1);
     const FakeMessageBox::Shown shown = editor.fakes.messages.shown.first();
-    QCOMPARE(shown.title, Messages::title);
+    QCOMPARE(shown.title, ProductNames::title);
     QCOMPARE(shown.icon, MessageBox::Icon::Exclamation);
     const QStringList entriesAfter = folderEntries(docs);
     const bool oldKept = oldFile ? fileBytes(target) == oldBytes : !QFileInfo(target).isFile();

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "editing/TableText.h"
 #include "editing/ToolbarTable.h"
 #include "platform/qt/ScintillaTextArea.h"
 #include "ui/DocumentStatusBar.h"
@@ -121,7 +122,7 @@ void KeyboardTest::arrowsHomeAndEndMoveThroughTheButtonsInOrder()
 {
     QStringList keys;
     for (const ToolbarButton &b : ToolbarTable::buttons())
-        keys << QString::fromLatin1(b.key.data(), qsizetype(b.key.size()));
+        keys << TableText::toString(b.key);
     press(Qt::Key_F6);
     for (int i = 1; i < keys.size(); ++i) {
         press(i % 2 ? Qt::Key_Right : Qt::Key_Down);
@@ -214,10 +215,10 @@ void KeyboardTest::toolbarAndButtonsHaveNamesAndDescriptions()
     QVERIFY(!toolbar->text(QAccessible::Name).isEmpty());
     for (const ToolbarButton &b : ToolbarTable::buttons()) {
         QAccessibleInterface *accessible =
-            QAccessible::queryAccessibleInterface(button(QString::fromLatin1(b.key.data(), qsizetype(b.key.size()))));
-        QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(b.caption.data(), qsizetype(b.caption.size())));
+            QAccessible::queryAccessibleInterface(button(TableText::toString(b.key)));
+        QCOMPARE(accessible->text(QAccessible::Name), TableText::toString(b.caption));
         QCOMPARE(accessible->text(QAccessible::Description),
-                 QString::fromLatin1(b.toolTip.data(), qsizetype(b.toolTip.size())));
+                 TableText::toString(b.toolTip));
     }
 }
 

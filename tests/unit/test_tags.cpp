@@ -1,4 +1,5 @@
 #include "FakeTextArea.h"
+#include "editing/TableText.h"
 #include "editing/TagCommands.h"
 #include "editing/TagTable.h"
 
@@ -7,20 +8,15 @@
 
 namespace {
 
-QByteArray bytes(std::string_view text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
 // The sixteen tag buttons, by key.
 const QStringList tagKeys {"H1", "H2", "H3", "B1", "I1", "C1", "M1", "HL1",
                            "OL", "LI", "HR", "BO", "IT", "BR", "MA", "NE"};
 
-const QByteArray web = bytes(TagTable::webAddress);
+const QByteArray web = TableText::toBytes(TagTable::webAddress);
 const QByteArray hyperlink = "<A Href=\"" + web + "\">Text Here</A>";
 const QByteArray formButton = "<FORM METHOD=\"LINK\" ACTION=\"" + web
                               + "\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Button Name\"></FORM>";
-const QByteArray mailLink = "<Mailto:" + bytes(TagTable::mailAddress) + ">";
+const QByteArray mailLink = "<Mailto:" + TableText::toBytes(TagTable::mailAddress) + ">";
 
 // A text area holding the text with [start, start + length) selected, nothing recorded yet.
 void prepare(FakeTextArea &area, const QByteArray &text, qsizetype start, qsizetype length)
@@ -194,7 +190,7 @@ void TestTagCommands::tableHasEachKeyOnce()
 {
     QSet<QString> seen;
     for (const TagCommand &command : TagTable::commands()) {
-        const QString key = QString::fromLatin1(bytes(command.key));
+        const QString key = TableText::toString(command.key);
         QVERIFY2(!seen.contains(key), qPrintable(key));
         seen.insert(key);
         QCOMPARE(TagTable::find(key), &command);
@@ -205,7 +201,7 @@ void TestTagCommands::tableHasEachKeyOnce()
 void TestTagCommands::templatesHaveNoLineBreak()
 {
     for (const TagCommand &command : TagTable::commands()) {
-        for (const QByteArray &part : {bytes(command.text), bytes(command.closing)})
+        for (const QByteArray &part : {TableText::toBytes(command.text), TableText::toBytes(command.closing)})
             QVERIFY2(!part.contains('\r') && !part.contains('\n'), command.key.data());
     }
 }

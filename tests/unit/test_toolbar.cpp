@@ -1,16 +1,12 @@
 #include "FakePlatform.h"
 #include "app/Program.h"
+#include "editing/TableText.h"
 #include "editing/TagTable.h"
 #include "editing/ToolbarTable.h"
 
 #include <QTest>
 
 namespace {
-
-QString str(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 const QStringList tagKeys {"H1", "H2", "H3", "B1", "I1", "C1", "M1", "HL1",
                            "OL", "LI", "HR", "BO", "IT", "BR", "MA", "NE"};
@@ -132,9 +128,9 @@ void TestToolbar::buttons()
     const std::span<const ToolbarButton> buttons = ToolbarTable::buttons();
     QCOMPARE(buttons.size(), std::size_t(20));
     const ToolbarButton &button = buttons[std::size_t(index)];
-    QCOMPARE(str(button.caption), caption);
-    QCOMPARE(str(button.key), key);
-    QCOMPARE(str(button.toolTip), toolTip);
+    QCOMPARE(TableText::toString(button.caption), caption);
+    QCOMPARE(TableText::toString(button.key), key);
+    QCOMPARE(TableText::toString(button.toolTip), toolTip);
     QCOMPARE(button.picture != ToolbarButton::Picture::None, picture);
 }
 
@@ -145,7 +141,7 @@ void TestToolbar::everyKeyRunsItsCommand()
                                       {"Print", File::Print}, {"Exit", File::Exit}};
     QStringList tagsReached;
     for (const ToolbarButton &button : ToolbarTable::buttons()) {
-        const QString key = str(button.key);
+        const QString key = TableText::toString(button.key);
         const std::optional<ToolbarCommand> command = ToolbarTable::commandForKey(key);
         QVERIFY2(command, qPrintable(key));
         if (files.contains(key)) {
@@ -154,7 +150,7 @@ void TestToolbar::everyKeyRunsItsCommand()
         } else {
             QVERIFY2(!command->file, qPrintable(key));
             QVERIFY2(command->tag, qPrintable(key));
-            QCOMPARE(str(command->tag->key), key);
+            QCOMPARE(TableText::toString(command->tag->key), key);
             tagsReached << key;
         }
     }

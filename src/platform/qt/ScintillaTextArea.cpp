@@ -12,8 +12,6 @@
 ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent)
 {
     configure();
-    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { emit modificationChanged(true); });
-    connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] { emit modificationChanged(false); });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
                 noteChange(position, type, length);

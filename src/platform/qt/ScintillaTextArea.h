@@ -43,9 +43,6 @@ public:
     // Tells screen readers that the text area has the keyboard focus (when it has).
     void announceFocus();
 
-signals:
-    void modificationChanged(bool modified);
-
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
