@@ -347,7 +347,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
-    ScintillaTextArea::installAccessibility();
 
     const QStringList args = QCoreApplication::arguments();
     const auto option = [&args](const QString &name) {

@@ -333,7 +333,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
-    ScintillaTextArea::installAccessibility();
 
     const QStringList args = QCoreApplication::arguments();
     const bool singleLine = args.contains(QStringLiteral("--single-line"));

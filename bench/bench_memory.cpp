@@ -16,7 +16,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
-    ScintillaTextArea::installAccessibility();
     const int windows = argc > 1 ? QByteArray(argv[1]).toInt() : 50;
 
     BenchProgram p;

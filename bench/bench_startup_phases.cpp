@@ -91,7 +91,6 @@ int program(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     marks.mark("QApplication");
-    ScintillaTextArea::installAccessibility();
     X11KeyLockState keyLocks;
     StatusTicker ticker(keyLocks);
     marks.mark("accessibility, key locks, status ticker");

@@ -1,5 +1,4 @@
 #include "ProductNames.h"
-#include "platform/qt/ScintillaTextArea.h"
 #include "ui/DesktopEditor.h"
 
 #include <QApplication>
@@ -20,7 +19,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(ProductNames::title);
     // Matches the windows with the desktop entry and its icon, on X11 and Wayland alike.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLORAN_APP_ID));
-    ScintillaTextArea::installAccessibility();
 
     DesktopEditor editor;
     editor.program.startUp();

@@ -59,7 +59,6 @@ QString shown(Range range, QString text)
 
 void AccessibleTextTest::initTestCase()
 {
-    ScintillaTextArea::installAccessibility();
 }
 
 void AccessibleTextTest::init()

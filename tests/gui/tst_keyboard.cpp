@@ -61,7 +61,6 @@ QString name(QObject *object)
 
 void KeyboardTest::initTestCase()
 {
-    ScintillaTextArea::installAccessibility();
 }
 
 void KeyboardTest::init()

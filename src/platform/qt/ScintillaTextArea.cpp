@@ -9,21 +9,24 @@
 #include <QMimeData>
 #include <QScrollBar>
 
-ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent)
+ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent), m_announcer(*this)
 {
+    // Screen readers are answered by the area's own accessible, in the program and its tests alike.
+    static const bool factoryInstalled = (QAccessible::installFactory(&TextAreaAccessible::factory), true);
+    Q_UNUSED(factoryInstalled);
     configure();
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
-                noteChange(position, type, length);
+                if (type & SC_MOD_BEFOREINSERT)
+                    m_announcer.beforeInsert(position, length);
+                else if (type & SC_MOD_BEFOREDELETE)
+                    m_announcer.beforeDelete(position, length);
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (!(updated & SC_UPDATE_SELECTION))
             return;
         keepSelectionStream();
-        if (QAccessible::isActive()) {
-            QAccessibleTextCursorEvent event(this, int(caretOffset()));
-            QAccessible::updateAccessibility(&event);
-        }
+        m_announcer.caretMoved(int(caretOffset()));
     });
 }
 
@@ -61,50 +64,6 @@ void ScintillaTextArea::keepSelectionStream()
     const long caret = SendScintilla(rectangle ? SCI_GETRECTANGULARSELECTIONCARET : SCI_GETCURRENTPOS);
     SendScintilla(SCI_CLEARSELECTIONS);
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
-}
-
-void ScintillaTextArea::noteChange(int position, int type, int length)
-{
-    if (!QAccessible::isActive() || length <= 0)
-        return;
-    // In the 8-bit model the byte position is the character offset. Only the notices before a
-    // change arrive: an insert's text is read once it is in, that is at the next change or when
-    // the events go out; a delete's text is read while it is still there.
-    takePendingInsert();
-    if (type & SC_MOD_BEFOREINSERT)
-        m_pendingInsert = {position, length};
-    else if (type & SC_MOD_BEFOREDELETE)
-        m_accessibleChanges.append({false, position, QString::fromLatin1(range(position, length), length)});
-    if (!m_changesPosted) {
-        m_changesPosted = true;
-        QMetaObject::invokeMethod(this, &ScintillaTextArea::sendAccessibleChanges, Qt::QueuedConnection);
-    }
-}
-
-void ScintillaTextArea::takePendingInsert()
-{
-    if (!m_pendingInsert)
-        return;
-    const auto [position, length] = *m_pendingInsert;
-    m_pendingInsert.reset();
-    if (position + length <= this->length())
-        m_accessibleChanges.append({true, position, QString::fromLatin1(range(position, length), length)});
-}
-
-void ScintillaTextArea::sendAccessibleChanges()
-{
-    m_changesPosted = false;
-    takePendingInsert();
-    const QList<AccessibleChange> changes = std::exchange(m_accessibleChanges, {});
-    for (const AccessibleChange &change : changes) {
-        if (change.inserted) {
-            QAccessibleTextInsertEvent event(this, change.position, change.text);
-            QAccessible::updateAccessibility(&event);
-        } else {
-            QAccessibleTextRemoveEvent event(this, change.position, change.text);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
 }
 
 const char *ScintillaTextArea::range(qsizetype start, qsizetype length) const
@@ -199,10 +158,7 @@ void ScintillaTextArea::giveFocus()
 
 void ScintillaTextArea::announceFocus()
 {
-    if (!QAccessible::isActive() || !hasFocus())
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
+    m_announcer.announceFocus();
 }
 
 bool ScintillaTextArea::event(QEvent *event)
@@ -293,9 +249,4 @@ QByteArray ScintillaTextArea::fromMimeData(const QMimeData *source, bool &rectan
         return CharacterReferences::toLatin1(source->text());
     }
     return QsciScintilla::fromMimeData(source, rectangular);
-}
-
-void ScintillaTextArea::installAccessibility()
-{
-    QAccessible::installFactory(&TextAreaAccessible::factory);
 }

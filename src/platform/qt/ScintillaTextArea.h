@@ -1,11 +1,10 @@
 #pragma once
 
+#include "TextAreaAnnouncer.h"
 #include "platform/TextArea.h"
 
 #include <Qsci/qsciscintilla.h>
 
-#include <optional>
-#include <utility>
 
 // The document text area on QScintilla in its 8-bit model: one byte is one character, offsets
 // are byte offsets, every byte and every line end is kept as read, and Return types CR LF.
@@ -39,7 +38,6 @@ public:
     bool isModified() const;
     void setUnmodified();
 
-    static void installAccessibility();
     // Tells screen readers that the text area has the keyboard focus (when it has).
     void announceFocus();
 
@@ -53,21 +51,9 @@ private:
     // The text-based setter stops at the first NUL; documents go through setText(QByteArray).
     using QsciScintilla::setText;
     void keepSelectionStream();
-    void noteChange(int position, int type, int length);
-    void takePendingInsert();
-    void sendAccessibleChanges();
     void replaceSelectionBytes(const QByteArray &bytes);
     void configure();
 
-    struct AccessibleChange
-    {
-        bool inserted;
-        int position;
-        QString text;
-    };
-
     bool m_refocusOnShow = false;
-    QList<AccessibleChange> m_accessibleChanges;
-    std::optional<std::pair<int, int>> m_pendingInsert;  // position and length of an insert under way
-    bool m_changesPosted = false;
+    TextAreaAnnouncer m_announcer;
 };
