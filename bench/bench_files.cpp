@@ -173,8 +173,8 @@ void FilesBench::closeWindow(DocumentWindow *window)
 void FilesBench::putFirstInRecentList(const QString &path)
 {
     m_p.settings.setValue(QStringLiteral("Nimbrel"), QStringLiteral("Recent Files"), QStringLiteral("RecentFile1"), path);
-    m_p.frame.setCaption(0, path);
-    m_p.frame.setVisible(0);
+    m_p.frame.recentItems().setItemCaption(0, path);
+    m_p.frame.recentItems().showItem(0);
 }
 
 void FilesBench::report(const QString &what, const QList<double> &millis, const QString &goal)

@@ -107,7 +107,7 @@ int program(int argc, char *argv[])
     QtMousePointer pointer;
     QtProcess process;
     QtSettingsStore settings;
-    Program program(Platform {frame, fileDialog, files, messages, pointer, printer, process, frame, settings});
+    Program program(Platform {frame, fileDialog, files, messages, pointer, printer, process, frame.recentItems(), settings});
     frame.setEvents(program);
     marks.mark("dialogs, settings, Program");
     program.startUp();
@@ -175,7 +175,7 @@ int parts(int argc, char *argv[])
     QtMousePointer pointer;
     QtProcess process;
     QtSettingsStore settings;
-    Program program(Platform {frame, fileDialog, files, messages, pointer, qtPrinter, process, frame, settings});
+    Program program(Platform {frame, fileDialog, files, messages, pointer, qtPrinter, process, frame.recentItems(), settings});
     frame.setEvents(program);
     frame.showMaximized();
     marks.mark("frame showMaximized");

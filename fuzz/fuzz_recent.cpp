@@ -94,15 +94,15 @@ class CheckedRecentItems : public FakeRecentFileItems
 public:
     using FakeRecentFileItems::FakeRecentFileItems;
 
-    void setCaption(int index, const QString &caption) override
+    void setItemCaption(int index, const QString &caption) override
     {
         check(index >= 0 && index < Count, "the list names one of the five menu items");
-        FakeRecentFileItems::setCaption(index, caption);
+        FakeRecentFileItems::setItemCaption(index, caption);
     }
-    void setVisible(int index) override
+    void showItem(int index) override
     {
         check(index >= 0 && index < Count, "the list shows one of the five menu items");
-        FakeRecentFileItems::setVisible(index);
+        FakeRecentFileItems::showItem(index);
     }
 };
 
@@ -150,9 +150,9 @@ QStringList shown(const FakeRecentFileItems &items)
     QStringList captions;
     int visible = 0;
     for (int i = 0; i < RecentFileItems::Count; ++i) {
-        if (items.isVisible(i)) {
+        if (items.isItemVisible(i)) {
             check(i == visible, "the visible menu items are the first n of the five");
-            captions << items.caption(i);
+            captions << items.itemCaption(i);
             ++visible;
         }
     }

@@ -65,9 +65,9 @@ bool DocumentFiles::LoadDocument(const QString &path)
 
 void DocumentFiles::reopenRecent(int index)
 {
-    if (index < 0 || index >= RecentFileItems::Count || !m_platform.recentItems.isVisible(index))
+    if (index < 0 || index >= RecentFileItems::Count || !m_platform.recentItems.isItemVisible(index))
         return;
-    LoadDocument(m_platform.recentItems.caption(index));
+    LoadDocument(m_platform.recentItems.itemCaption(index));
     m_recent.LoadRecentMenu();
 }
 

@@ -38,8 +38,8 @@ void RecentFiles::NoteRecentFile(const QString &path)
 
 bool RecentFiles::IsRecentFile(const QString &path) const
 {
-    for (int i = 0; i < RecentFileItems::Count && m_items.isVisible(i); ++i) {
-        if (m_items.caption(i) == path)
+    for (int i = 0; i < RecentFileItems::Count && m_items.isItemVisible(i); ++i) {
+        if (m_items.itemCaption(i) == path)
             return true;
     }
     return false;
@@ -67,8 +67,8 @@ void RecentFiles::LoadRecentMenu()
         const QString name = key(number);
         for (const auto &[entryKey, value] : entries) {
             if (entryKey == name && !value.isEmpty()) {
-                m_items.setCaption(item, value);
-                m_items.setVisible(item);
+                m_items.setItemCaption(item, value);
+                m_items.showItem(item);
                 ++item;
                 break;
             }

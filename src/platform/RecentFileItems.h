@@ -13,8 +13,9 @@ public:
     virtual ~RecentFileItems() = default;
 
     // The caption is the exact path; how the menu draws it is the menu's business.
-    virtual QString caption(int index) const = 0;
-    virtual void setCaption(int index, const QString &caption) = 0;
-    virtual bool isVisible(int index) const = 0;
-    virtual void setVisible(int index) = 0;
+    virtual QString itemCaption(int index) const = 0;
+    virtual void setItemCaption(int index, const QString &caption) = 0;
+    virtual bool isItemVisible(int index) const = 0;
+    // Items are only ever shown: the list never gets shorter while the program runs.
+    virtual void showItem(int index) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DocumentStatusBar.h"
 #include "Fonts.h"
+#include "MenuTable.h"
 #include "TagToolbar.h"
 #include "Twips.h"
 #include "app/ProgramEvents.h"
@@ -78,14 +79,10 @@ void DocumentWindow::createMenus()
     auto *file = new QMenu(QStringLiteral("&File"), this);
     file->setObjectName(QStringLiteral("mnufile"));
     file->menuAction()->setObjectName(QStringLiteral("mnufile"));
-    connect(addMenuItem(file, QStringLiteral("mnuOpen"), QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, [this] { m_events.openDocument(); });
-    connect(addMenuItem(file, QStringLiteral("mnuSave"), QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, [this] { m_events.saveDocument(*this); });
-    connect(addMenuItem(file, QStringLiteral("mnuPrint"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P)),
-            &QAction::triggered, this, [this] { m_events.printDocument(*this); });
-    connect(addMenuItem(file, QStringLiteral("mnuExit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, [this] { m_events.exitProgram(); });
+    for (const MenuItem &item : MenuTable::documentFile()) {
+        const MenuItem::Command command = item.command;
+        connect(MenuTable::addItem(*file, item), &QAction::triggered, this, [this, command] { run(command); });
+    }
 
     // Two menu-bar entries without items: choosing them does nothing.
     auto *display = new QAction(QStringLiteral("&Display"), this);
@@ -95,13 +92,25 @@ void DocumentWindow::createMenus()
     m_menuBar = {file->menuAction(), display, fontName};
 }
 
-QAction *DocumentWindow::addMenuItem(QMenu *menu, const QString &name, const QString &caption,
-                                     const QKeySequence &shortcut)
+void DocumentWindow::run(MenuItem::Command command)
 {
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    return action;
+    switch (command) {
+    case MenuItem::Command::Open:
+        m_events.openDocument();
+        break;
+    case MenuItem::Command::Save:
+        m_events.saveDocument(*this);
+        break;
+    case MenuItem::Command::Print:
+        m_events.printDocument(*this);
+        break;
+    case MenuItem::Command::Exit:
+        m_events.exitProgram();
+        break;
+    case MenuItem::Command::New:
+        // New is the frame's, shown while no document window is open.
+        break;
+    }
 }
 
 TextArea &DocumentWindow::textArea()

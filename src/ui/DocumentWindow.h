@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MenuTable.h"
 #include "platform/Document.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 class ProgramEvents;
 class PrintDialog;
 class QAction;
-class QMenu;
 class ScintillaTextArea;
 class StatusTicker;
 class DocumentStatusBar;
@@ -52,7 +52,7 @@ private:
     void createPaneKeys();
     void switchPane();
     void subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now);
-    QAction *addMenuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut);
+    void run(MenuItem::Command command);
     void layOut();
 
     ProgramEvents &m_events;

@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include "DocumentWindow.h"
-#include "Twips.h"
+#include "MenuTable.h"
 #include "ProductNames.h"
+#include "RecentFileMenuItems.h"
+#include "Twips.h"
 #include "app/ProgramEvents.h"
 
 #include <QCloseEvent>
@@ -10,16 +12,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-
-namespace {
-
-// A menu caption that shows a path literally: no access key from "&", no shortcut column from a tab.
-QString literalMenuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), QChar(0x2409));
-}
-
-} // namespace
 
 MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
@@ -61,26 +53,12 @@ void MainWindow::createMenus()
     file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
     // The separator before the recent files shows even as the menu's last visible item.
     file->setSeparatorsCollapsible(false);
-    QAction *fileNew = file->addAction(QStringLiteral("&New"));
-    fileNew->setObjectName(QStringLiteral("mnuFNew"));
-    connect(fileNew, &QAction::triggered, this, [this] { m_events->newDocument(); });
-    QAction *fileOpen = file->addAction(QStringLiteral("&Open"));
-    fileOpen->setObjectName(QStringLiteral("mnuFOpen"));
-    connect(fileOpen, &QAction::triggered, this, [this] { m_events->openDocument(); });
-    QAction *fileExit = file->addAction(QStringLiteral("E&xit"));
-    fileExit->setObjectName(QStringLiteral("mnuFExit"));
-    connect(fileExit, &QAction::triggered, this, [this] { m_events->exitProgram(); });
-    file->addSeparator()->setObjectName(QStringLiteral("mnuSeparator"));
-    for (int i = 0; i < RecentFileItems::Count; ++i) {
-        const QString start = i == 0 ? QStringLiteral("-") : QStringLiteral("RecentFile%1").arg(i);
-        QAction *item = file->addAction(start);
-        item->setObjectName(QStringLiteral("mnuRecentFile"));
-        item->setProperty("index", i);
-        item->setData(start);
-        item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, i] { m_events->reopenRecent(i); });
-        m_recentItems.append(item);
+    for (const MenuItem &item : MenuTable::frameFile()) {
+        const MenuItem::Command command = item.command;
+        connect(MenuTable::addItem(*file, item), &QAction::triggered, this, [this, command] { run(command); });
     }
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSeparator"));
+    m_recentItems = std::make_unique<RecentFileMenuItems>(*file, [this](int index) { m_events->reopenRecent(index); });
 
     auto *options = new QMenu(QStringLiteral("&Options"), this);
     options->setObjectName(QStringLiteral("mnuOptions"));
@@ -92,6 +70,11 @@ void MainWindow::createMenus()
     toolbar->setChecked(false);
 
     m_ownMenus = {file->menuAction(), options->menuAction()};
+}
+
+RecentFileItems &MainWindow::recentItems() const
+{
+    return *m_recentItems;
 }
 
 void MainWindow::createCloseShortcut()
@@ -170,28 +153,23 @@ void MainWindow::updateTitle()
     setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-QString MainWindow::caption(int index) const
+void MainWindow::run(MenuItem::Command command)
 {
-    return m_recentItems.value(index) ? m_recentItems[index]->data().toString() : QString();
-}
-
-void MainWindow::setCaption(int index, const QString &caption)
-{
-    if (QAction *item = m_recentItems.value(index)) {
-        item->setData(caption);
-        item->setText(literalMenuText(caption));
+    switch (command) {
+    case MenuItem::Command::New:
+        m_events->newDocument();
+        break;
+    case MenuItem::Command::Open:
+        m_events->openDocument();
+        break;
+    case MenuItem::Command::Exit:
+        m_events->exitProgram();
+        break;
+    case MenuItem::Command::Save:
+    case MenuItem::Command::Print:
+        // Only a document window has something to save or print.
+        break;
     }
-}
-
-bool MainWindow::isVisible(int index) const
-{
-    return m_recentItems.value(index) && m_recentItems[index]->isVisible();
-}
-
-void MainWindow::setVisible(int index)
-{
-    if (QAction *item = m_recentItems.value(index))
-        item->setVisible(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

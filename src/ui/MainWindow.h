@@ -1,21 +1,25 @@
 #pragma once
 
+#include "MenuTable.h"
 #include "platform/DocumentFrame.h"
 #include "platform/RecentFileItems.h"
 
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class DocumentWindow;
 class PrintDialog;
 class ProgramEvents;
 class QMdiArea;
 class QMdiSubWindow;
+class RecentFileMenuItems;
 class StatusTicker;
 
 // The frame: a multiple-document area holding the document windows, and a menu bar that shows
 // the active document window's menus, or the frame's own File and Options while none is open.
-class MainWindow : public QMainWindow, public DocumentFrame, public RecentFileItems
+class MainWindow : public QMainWindow, public DocumentFrame
 {
     Q_OBJECT
 
@@ -31,12 +35,8 @@ public:
     Document *activeDocument() const override;
     void activate(Document &document) override;
 
-    QString caption(int index) const override;
-    void setCaption(int index, const QString &caption) override;
-    bool isVisible(int index) const override;
-    void setVisible(int index) override;
-    using QMainWindow::isVisible;
-    using QMainWindow::setVisible;
+    // The recent-file items of the frame's File menu.
+    RecentFileItems &recentItems() const;
 
     QMdiArea *mdiArea() const { return m_area; }
     DocumentWindow *activeDocumentWindow() const;
@@ -47,6 +47,7 @@ protected:
 
 private:
     void createMenus();
+    void run(MenuItem::Command command);
     void createCloseShortcut();
     void showActiveMenus();
     void updateTitle();
@@ -56,6 +57,6 @@ private:
     ProgramEvents *m_events = nullptr;
     QMdiArea *m_area;
     QList<QAction *> m_ownMenus;
-    QList<QAction *> m_recentItems;
+    std::unique_ptr<RecentFileMenuItems> m_recentItems;
     QList<QAction *> m_shownMenus;
 };

@@ -154,13 +154,13 @@ FakeRecentFileItems::FakeRecentFileItems(EventLog &log)
 {
 }
 
-void FakeRecentFileItems::setCaption(int index, const QString &caption)
+void FakeRecentFileItems::setItemCaption(int index, const QString &caption)
 {
     m_log.add(QStringLiteral("recent item %1: %2").arg(index).arg(caption));
     captions[index] = caption;
 }
 
-void FakeRecentFileItems::setVisible(int index)
+void FakeRecentFileItems::showItem(int index)
 {
     visible[index] = true;
 }

@@ -186,10 +186,10 @@ class FakeRecentFileItems : public RecentFileItems
 {
 public:
     explicit FakeRecentFileItems(EventLog &log);
-    QString caption(int index) const override { return captions.value(index); }
-    void setCaption(int index, const QString &caption) override;
-    bool isVisible(int index) const override { return visible.value(index); }
-    void setVisible(int index) override;
+    QString itemCaption(int index) const override { return captions.value(index); }
+    void setItemCaption(int index, const QString &caption) override;
+    bool isItemVisible(int index) const override { return visible.value(index); }
+    void showItem(int index) override;
 
     QStringList captions;
     QList<bool> visible;

@@ -38,7 +38,7 @@ QStringList FaultEditor::shownRecentFiles() const
 {
     QStringList paths;
     for (const QAction *item : visibleRecentItems())
-        paths << frame.caption(item->property("index").toInt());
+        paths << frame.recentItems().itemCaption(item->property("index").toInt());
     return paths;
 }
 

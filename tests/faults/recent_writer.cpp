@@ -35,8 +35,8 @@ void print(const QStringList &fields)
 QStringList shownItems(const FakeRecentFileItems &items)
 {
     QStringList shown;
-    for (int index = 0; index < RecentFileItems::Count && items.isVisible(index); ++index)
-        shown << items.caption(index);
+    for (int index = 0; index < RecentFileItems::Count && items.isItemVisible(index); ++index)
+        shown << items.itemCaption(index);
     return shown;
 }
 

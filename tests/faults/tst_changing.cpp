@@ -144,7 +144,7 @@ void ChangingFileTest::fileChangesBeforeTheRead()
 
     const int windows = int(editor.documents().size());
     const int busyDepth = editor.fakes.pointer.busyDepth;
-    const bool listed = editor.frame.isVisible(0) && editor.frame.caption(0) == path;
+    const bool listed = editor.frame.recentItems().isItemVisible(0) && editor.frame.recentItems().itemCaption(0) == path;
     const QString stored = editor.settings.value(QStringLiteral("Nimbrel"), QStringLiteral("Recent Files"),
                                                  QStringLiteral("RecentFile1"), QString());
     const QString left = onDisk(path);

@@ -132,7 +132,7 @@ void SpecialFilesTest::openSpecialFile()
         path = make(kind, QByteArrayLiteral("<HTML>\r\n"));
         QVERIFY(!path.isEmpty());
         editor.open(path);
-        QCOMPARE(editor.frame.caption(0), path);
+        QCOMPARE(editor.frame.recentItems().itemCaption(0), path);
         QVERIFY(writeBytes(path, bytes));
         editor.fakes.messages.shown.clear();
     } else {
@@ -155,7 +155,7 @@ void SpecialFilesTest::openSpecialFile()
         editor.save(path);
         saved = fileBytes(path);
     }
-    const bool listed = editor.frame.isVisible(0) && editor.frame.caption(0) == path;
+    const bool listed = editor.frame.recentItems().isItemVisible(0) && editor.frame.recentItems().itemCaption(0) == path;
 
     QStringList observed {FaultReport::messages(editor.fakes.messages, m_dir->path())};
     if (opened) {

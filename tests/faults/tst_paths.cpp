@@ -127,7 +127,7 @@ void AwkwardPathsTest::pathKeptExactly()
     FaultEditor next;
     QVERIFY(next.start());
     QCOMPARE(next.visibleRecentItems().size(), 1);
-    QCOMPARE(next.frame.caption(0), path);
+    QCOMPARE(next.frame.recentItems().itemCaption(0), path);
     QAction *item = next.recentItem(0);
     QCOMPARE(item->text(), literalMenuText(path));
     QCOMPARE(QKeySequence::mnemonic(item->text()), QKeySequence());

@@ -147,7 +147,7 @@ void SavingFaultsTest::refusedSave()
                                                                 : QStringLiteral("caption now ") + editor.active()->caption(),
                           editor.active()->isModified() ? QStringLiteral("document still marked changed")
                                                         : QStringLiteral("document marked saved"),
-                          editor.frame.isVisible(0) && editor.frame.caption(0) == target
+                          editor.frame.recentItems().isItemVisible(0) && editor.frame.recentItems().itemCaption(0) == target
                               ? QStringLiteral("the name is listed in the recent files all the same")
                               : QStringLiteral("the name is not listed in the recent files")};
     FaultReport::line(QStringLiteral("Saving"), QString::fromUtf8(QTest::currentDataTag()), observed);

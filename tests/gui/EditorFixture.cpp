@@ -12,7 +12,7 @@
 EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsStore *settings, FileSystem *files)
     : keyLocks(locks), ticker(keyLocks), printDialog(fakes.log), frame(ticker, printDialog),
       program(Platform {frame, fakes.fileDialog, files ? *files : fakes.files, fakes.messages, fakes.pointer,
-                        fakes.printer, fakes.process, frame, settings ? *settings : fakes.settings})
+                        fakes.printer, fakes.process, frame.recentItems(), settings ? *settings : fakes.settings})
 {
     frame.setEvents(program);
 }

@@ -248,7 +248,7 @@ void FrameTest::frameMenusWhenNoDocumentIsOpen()
         QVERIFY(!item->isSeparator());
     }
     QCOMPARE(file[4]->text(), QStringLiteral("-"));
-    QCOMPARE(m_editor->frame.caption(0), QStringLiteral("-"));
+    QCOMPARE(m_editor->frame.recentItems().itemCaption(0), QStringLiteral("-"));
     for (int i = 0; i < 3; ++i)
         QVERIFY(file[i]->shortcut().isEmpty());
 

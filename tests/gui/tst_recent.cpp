@@ -73,33 +73,33 @@ void RecentItemsTest::captionShowsThePathLiterally()
     QFETCH(QString, path);
     QFETCH(QString, text);
     for (int index = 0; index < RecentFileItems::Count; ++index) {
-        m_editor->frame.setCaption(index, path);
+        m_editor->frame.recentItems().setItemCaption(index, path);
         QAction *action = item(index);
         QVERIFY(action);
         QCOMPARE(action->text(), text);
         QVERIFY(!action->text().contains(QLatin1Char('\t')));
         QCOMPARE(QKeySequence::mnemonic(action->text()), QKeySequence());
-        QCOMPARE(m_editor->frame.caption(index), path);
+        QCOMPARE(m_editor->frame.recentItems().itemCaption(index), path);
     }
 }
 
 void RecentItemsTest::visibility()
 {
     for (int index = 0; index < RecentFileItems::Count; ++index) {
-        QVERIFY(!m_editor->frame.isVisible(index));
+        QVERIFY(!m_editor->frame.recentItems().isItemVisible(index));
         QVERIFY(!item(index)->isVisible());
     }
-    m_editor->frame.setVisible(2);
-    m_editor->frame.setVisible(0);
+    m_editor->frame.recentItems().showItem(2);
+    m_editor->frame.recentItems().showItem(0);
     for (int index = 0; index < RecentFileItems::Count; ++index) {
         const bool shown = index == 0 || index == 2;
-        QCOMPARE(m_editor->frame.isVisible(index), shown);
+        QCOMPARE(m_editor->frame.recentItems().isItemVisible(index), shown);
         QCOMPARE(item(index)->isVisible(), shown);
     }
     // Showing an item keeps its caption; setting the caption keeps it shown.
-    QCOMPARE(m_editor->frame.caption(2), QStringLiteral("RecentFile2"));
-    m_editor->frame.setCaption(2, QStringLiteral("/docs/a.htm"));
-    QVERIFY(m_editor->frame.isVisible(2));
+    QCOMPARE(m_editor->frame.recentItems().itemCaption(2), QStringLiteral("RecentFile2"));
+    m_editor->frame.recentItems().setItemCaption(2, QStringLiteral("/docs/a.htm"));
+    QVERIFY(m_editor->frame.recentItems().isItemVisible(2));
     // The frame itself is not hidden by any of this.
     QVERIFY(m_editor->frame.QMainWindow::isVisible());
 }
@@ -107,13 +107,13 @@ void RecentItemsTest::visibility()
 void RecentItemsTest::indicesOutsideTheItemsAreIgnored()
 {
     for (int index : {-1, RecentFileItems::Count, 100}) {
-        m_editor->frame.setCaption(index, QStringLiteral("/docs/a.htm"));
-        m_editor->frame.setVisible(index);
-        QCOMPARE(m_editor->frame.caption(index), QString());
-        QVERIFY(!m_editor->frame.isVisible(index));
+        m_editor->frame.recentItems().setItemCaption(index, QStringLiteral("/docs/a.htm"));
+        m_editor->frame.recentItems().showItem(index);
+        QCOMPARE(m_editor->frame.recentItems().itemCaption(index), QString());
+        QVERIFY(!m_editor->frame.recentItems().isItemVisible(index));
     }
     for (int index = 0; index < RecentFileItems::Count; ++index)
-        QVERIFY(!m_editor->frame.isVisible(index));
+        QVERIFY(!m_editor->frame.recentItems().isItemVisible(index));
 }
 
 void RecentItemsTest::clickReopensTheFile_data()
@@ -131,8 +131,8 @@ void RecentItemsTest::clickReopensTheFile()
     QFETCH(QString, path);
     const QByteArray bytes = QByteArrayLiteral("<HTML>\r\n<Body>Saved & kept</Body>\r\n</HTML>\r\n");
     m_editor->fakes.files.files.insert(path, bytes);
-    m_editor->frame.setCaption(index, path);
-    m_editor->frame.setVisible(index);
+    m_editor->frame.recentItems().setItemCaption(index, path);
+    m_editor->frame.recentItems().showItem(index);
     DocumentWindow *first = m_editor->active();
 
     item(index)->trigger();
@@ -149,15 +149,15 @@ void RecentItemsTest::clickReopensTheFile()
     QCOMPARE(m_editor->fakes.messages.shown.size(), 0);
     QVERIFY(m_editor->fakes.log.entries.contains(QStringLiteral("read ") + path));
     // The item still names the file.
-    QCOMPARE(m_editor->frame.caption(index), path);
-    QVERIFY(m_editor->frame.isVisible(index));
+    QCOMPARE(m_editor->frame.recentItems().itemCaption(index), path);
+    QVERIFY(m_editor->frame.recentItems().isItemVisible(index));
 }
 
 void RecentItemsTest::clickOnAHiddenItemDoesNothing()
 {
     const QString path = QStringLiteral("/docs/page.htm");
     m_editor->fakes.files.files.insert(path, QByteArrayLiteral("<HTML>"));
-    m_editor->frame.setCaption(1, path);
+    m_editor->frame.recentItems().setItemCaption(1, path);
     const QStringList logBefore = m_editor->fakes.log.entries;
 
     item(1)->trigger();

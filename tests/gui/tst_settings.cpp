@@ -220,10 +220,10 @@ void SettingsTest::programKeepsTheFourNewestFiles()
                                 {"RecentFile3", paths[2]}, {"RecentFile4", paths[1]}};
         QCOMPARE(m_store.section(app, recent), expected);
         for (int index = 0; index < 4; ++index) {
-            QVERIFY(editor.frame.isVisible(index));
-            QCOMPARE(editor.frame.caption(index), paths[4 - index]);
+            QVERIFY(editor.frame.recentItems().isItemVisible(index));
+            QCOMPARE(editor.frame.recentItems().itemCaption(index), paths[4 - index]);
         }
-        QVERIFY(!editor.frame.isVisible(4));
+        QVERIFY(!editor.frame.recentItems().isItemVisible(4));
         QVERIFY(rawFile().contains("RecentFile4="));
         QVERIFY(!rawFile().contains("RecentFile5"));
     }
@@ -232,10 +232,10 @@ void SettingsTest::programKeepsTheFourNewestFiles()
     EditorFixture next(KeyLockState::Locks {}, &m_store);
     QVERIFY(next.start());
     for (int index = 0; index < 4; ++index) {
-        QVERIFY(next.frame.isVisible(index));
-        QCOMPARE(next.frame.caption(index), paths[4 - index]);
+        QVERIFY(next.frame.recentItems().isItemVisible(index));
+        QCOMPARE(next.frame.recentItems().itemCaption(index), paths[4 - index]);
     }
-    QVERIFY(!next.frame.isVisible(4));
+    QVERIFY(!next.frame.recentItems().isItemVisible(4));
 }
 
 // QSettings reads XDG_CONFIG_HOME once per process, so the folder is set before anything starts.

@@ -95,7 +95,7 @@ void DocumentFilesTest::openReadsTheFileIntoANewWindow()
     QVERIFY(!doc->modified);
     QCOMPARE(f.fake.pointer.busyDepth, 0);
     QCOMPARE(f.storedPaths(), QStringList {QStringLiteral("/web/page.htm")});
-    QCOMPARE(f.fake.recentItems.caption(0), QStringLiteral("/web/page.htm"));
+    QCOMPARE(f.fake.recentItems.itemCaption(0), QStringLiteral("/web/page.htm"));
     // The dialog opens with an empty name; the file is read before the window exists, and the
     // window gets the document start before its caption and text.
     const QStringList &log = f.fake.log.entries;
@@ -218,8 +218,8 @@ void DocumentFilesTest::reopenSkipsTheLimitAndKeepsTheList()
     QCOMPARE(f.last()->caption(), QStringLiteral("/OLD.HTM"));
     QCOMPARE(f.last()->area.text().size(), 70000);
     QCOMPARE(f.fake.settings.writes, writes);
-    QCOMPARE(f.fake.recentItems.caption(0), QStringLiteral("/new.htm"));
-    QCOMPARE(f.fake.recentItems.caption(1), QStringLiteral("/old.htm"));
+    QCOMPARE(f.fake.recentItems.itemCaption(0), QStringLiteral("/new.htm"));
+    QCOMPARE(f.fake.recentItems.itemCaption(1), QStringLiteral("/old.htm"));
 }
 
 void DocumentFilesTest::reopenOfAVanishedFile()

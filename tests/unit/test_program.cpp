@@ -100,7 +100,7 @@ void TestProgram::startUpLoadsRecentMenuAfterShowing()
     QCOMPARE(log.last(), QStringLiteral("recent item 0: ") + path);
     const qsizetype shown = log.indexOf(QStringLiteral("show 1"));
     QVERIFY2(shown >= 0 && shown < log.size() - 1, qPrintable(log.join(QStringLiteral(" | "))));
-    QVERIFY(s.fake.recentItems.isVisible(0));
+    QVERIFY(s.fake.recentItems.isItemVisible(0));
     QCOMPARE(s.fake.settings.writes, 1);
 }
 

@@ -20,8 +20,8 @@ QStringList shown(const FakeRecentFileItems &items)
 {
     QStringList out;
     for (int i = 0; i < RecentFileItems::Count; ++i) {
-        if (items.isVisible(i))
-            out << items.caption(i);
+        if (items.isItemVisible(i))
+            out << items.itemCaption(i);
     }
     return out;
 }
@@ -78,7 +78,7 @@ void RecentFilesTest::noting()
         recent.NoteRecentFile(path);
     QCOMPARE(stored(fake.settings), store);
     QCOMPARE(shown(fake.recentItems), items);
-    QVERIFY(!fake.recentItems.isVisible(4));
+    QVERIFY(!fake.recentItems.isItemVisible(4));
 }
 
 void RecentFilesTest::emptyStoreChangesNothing()
@@ -88,7 +88,7 @@ void RecentFilesTest::emptyStoreChangesNothing()
     recent.LoadRecentMenu();
     QCOMPARE(fake.settings.writes, 0);
     QVERIFY(shown(fake.recentItems).isEmpty());
-    QCOMPARE(fake.recentItems.caption(0), QStringLiteral("-"));
+    QCOMPARE(fake.recentItems.itemCaption(0), QStringLiteral("-"));
     QVERIFY(!recent.IsRecentFile(QStringLiteral("-")));
 }
 
