@@ -7,8 +7,6 @@
 
 #include "BenchSupport.h"
 
-#include "files/DialogFolders.h"
-#include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QApplication>
@@ -180,17 +178,14 @@ int main(int argc, char **argv)
     parentWindow.show();
     Bench::waitExposed(parentWindow);
     QWidget *parent = &parentWindow;
-    LocalFolders localFolders;
-    DialogFolders dialogFolders(localFolders);
-    QtFileDialog programs(parentWindow, dialogFolders);
+    QtFileDialog programs(parentWindow);
     const QString name = QStringLiteral("page-%1.htm").arg(files - 1, 5, 10, QLatin1Char('0'));
-    const QString inFolder = folder + QLatin1Char('/') + QStringLiteral("start.htm");
 
     FixedIconProvider fixed;
     QList<Run> ours, qts, floor;
     // Alternating, so that all meet a warm disk cache alike.
     for (int i = 0; i < reps; ++i) {
-        ours << measure([&] { return programs.showOpen(inFolder); }, folder, pages, name);
+        ours << measure([&] { return programs.showOpen(folder, QStringLiteral("start.htm")); }, folder, pages, name);
         qts << measure([&] { return showQtsOwn(parent, folder, nullptr); }, folder, pages, name);
         floor << measure([&] { return showQtsOwn(parent, folder, &fixed); }, folder, pages, name);
     }

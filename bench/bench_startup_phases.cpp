@@ -3,7 +3,6 @@
 // pieces of the frame and a document window, each timed alone.
 
 #include "app/Program.h"
-#include "files/DialogFolders.h"
 #include "platform/posix/LocalFileSystem.h"
 #include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
@@ -100,14 +99,13 @@ int program(int argc, char *argv[])
     MainWindow frame(ticker, printDialog);
     marks.mark("MainWindow");
     LocalFolders folders;
-    DialogFolders dialogFolders(folders);
-    QtFileDialog fileDialog(frame, dialogFolders);
+    QtFileDialog fileDialog(frame);
     LocalFileSystem files;
     QtMessageBox messages(frame);
     QtMousePointer pointer;
     QtProcess process;
     QtSettingsStore settings;
-    Program program(Platform {frame, fileDialog, files, messages, pointer, printer, process, frame.recentItems(), settings});
+    Program program(Platform {frame, fileDialog, files, folders, messages, pointer, printer, process, frame.recentItems(), settings});
     frame.setEvents(program);
     marks.mark("dialogs, settings, Program");
     program.startUp();
@@ -168,14 +166,13 @@ int parts(int argc, char *argv[])
         marks.mark("plain QsciScintilla");
     }
     LocalFolders folders;
-    DialogFolders dialogFolders(folders);
-    QtFileDialog fileDialog(frame, dialogFolders);
+    QtFileDialog fileDialog(frame);
     LocalFileSystem files;
     QtMessageBox messages(frame);
     QtMousePointer pointer;
     QtProcess process;
     QtSettingsStore settings;
-    Program program(Platform {frame, fileDialog, files, messages, pointer, qtPrinter, process, frame.recentItems(), settings});
+    Program program(Platform {frame, fileDialog, files, folders, messages, pointer, qtPrinter, process, frame.recentItems(), settings});
     frame.setEvents(program);
     frame.showMaximized();
     marks.mark("frame showMaximized");

@@ -40,7 +40,7 @@ Document *SingleDocumentFrame::activeDocument() const
 }
 
 EditorHarness::EditorHarness()
-    : program(Platform {frame, fakes.fileDialog, files, fakes.messages, fakes.pointer, fakes.printer, fakes.process,
+    : program(Platform {frame, fakes.fileDialog, files, fakes.folders, fakes.messages, fakes.pointer, fakes.printer, fakes.process,
                         fakes.recentItems, fakes.settings})
 {
     frame.setEvents(program);

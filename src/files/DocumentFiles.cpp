@@ -16,13 +16,23 @@
 #include "platform/TextArea.h"
 
 DocumentFiles::DocumentFiles(const Platform &platform, DocumentCreator &creator, RecentFiles &recent)
-    : m_platform(platform), m_creator(creator), m_recent(recent)
+    : m_platform(platform), m_dialogFolders(platform.folders), m_creator(creator), m_recent(recent)
 {
+}
+
+std::optional<QString> DocumentFiles::askPath(bool save, const QString &proposed)
+{
+    const DialogFolders::Start start = m_dialogFolders.startFor(proposed);
+    FileDialog &dialog = m_platform.fileDialog;
+    const std::optional<QString> chosen = save ? dialog.showSave(start.folder, start.name) : dialog.showOpen(start.folder, start.name);
+    if (chosen)
+        m_dialogFolders.noteChosen(*chosen);
+    return chosen;
 }
 
 void DocumentFiles::OpenDocumentCommand()
 {
-    const std::optional<QString> chosen = m_platform.fileDialog.showOpen(QString());
+    const std::optional<QString> chosen = askPath(false, QString());
     if (!chosen)
         return;
     const QString path = *chosen;
@@ -95,7 +105,7 @@ bool DocumentFiles::saveCommand(Document &document)
 
 QString DocumentFiles::AskSaveName(const QString &proposed)
 {
-    return m_platform.fileDialog.showSave(proposed).value_or(QString());
+    return askPath(true, proposed).value_or(QString());
 }
 
 bool DocumentFiles::WriteDocument(const QString &path, Document &fallback)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DialogFolders.h"
 #include "platform/Platform.h"
 
 #include <QString>
+
+#include <optional>
 
 class Document;
 class DocumentCreator;
@@ -34,7 +37,11 @@ public:
     void printCommand(Document &document);
 
 private:
+    // The Open or Save dialog, opened where the folder rule says; the chosen path, if any.
+    std::optional<QString> askPath(bool save, const QString &proposed);
+
     Platform m_platform;
+    DialogFolders m_dialogFolders;
     DocumentCreator &m_creator;
     RecentFiles &m_recent;
 };

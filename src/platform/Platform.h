@@ -3,6 +3,7 @@
 class DocumentFrame;
 class FileDialog;
 class FileSystem;
+class Folders;
 class MessageBox;
 class MousePointer;
 class Printer;
@@ -16,6 +17,7 @@ struct Platform
     DocumentFrame &frame;
     FileDialog &fileDialog;
     FileSystem &files;
+    Folders &folders;
     MessageBox &messages;
     MousePointer &pointer;
     Printer &printer;

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 DesktopEditor::DesktopEditor()
-    : program(Platform {frame, fileDialog, files, messages, pointer, printer, process, frame.recentItems(), settings})
+    : program(Platform {frame, fileDialog, files, folders, messages, pointer, printer, process, frame.recentItems(), settings})
 {
     frame.setEvents(program);
     // Where the program is installed, the icon theme has its picture at every size; otherwise the

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Program.h"
-#include "files/DialogFolders.h"
 #include "platform/posix/LocalFileSystem.h"
 #include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
@@ -27,8 +26,7 @@ struct DesktopEditor
     QtPrintDialog printDialog {printer};
     MainWindow frame {ticker, printDialog};
     LocalFolders folders;
-    DialogFolders dialogFolders {folders};
-    QtFileDialog fileDialog {frame, dialogFolders};
+    QtFileDialog fileDialog {frame};
     LocalFileSystem files;
     QtMessageBox messages {frame};
     QtMousePointer pointer;

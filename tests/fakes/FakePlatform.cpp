@@ -47,14 +47,16 @@ std::optional<QString> FakeFileDialog::answer()
     return answers.takeFirst();
 }
 
-std::optional<QString> FakeFileDialog::showOpen(const QString &fileName)
+std::optional<QString> FakeFileDialog::showOpen(const QString &folder, const QString &fileName)
 {
+    folders << folder;
     m_log.add(QStringLiteral("open dialog [%1]").arg(fileName));
     return answer();
 }
 
-std::optional<QString> FakeFileDialog::showSave(const QString &fileName)
+std::optional<QString> FakeFileDialog::showSave(const QString &folder, const QString &fileName)
 {
+    folders << folder;
     m_log.add(QStringLiteral("save dialog [%1]").arg(fileName));
     return answer();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeFolders.h"
 #include "FakeTextArea.h"
 #include "platform/Document.h"
 #include "platform/DocumentFrame.h"
@@ -92,11 +93,13 @@ class FakeFileDialog : public FileDialog
 {
 public:
     explicit FakeFileDialog(EventLog &log) : m_log(log) {}
-    std::optional<QString> showOpen(const QString &fileName) override;
-    std::optional<QString> showSave(const QString &fileName) override;
+    std::optional<QString> showOpen(const QString &folder, const QString &fileName) override;
+    std::optional<QString> showSave(const QString &folder, const QString &fileName) override;
 
     // The answers the dialogs give, in order; nothing left means a cancel.
     QList<std::optional<QString>> answers;
+    // The folder each dialog opened in, in order.
+    QStringList folders;
 
 private:
     std::optional<QString> answer();
@@ -222,6 +225,7 @@ struct FakePlatform
     FakeFrame frame {log};
     FakeFileDialog fileDialog {log};
     FakeFileSystem files {log};
+    FakeFolders folders {QStringLiteral("/home/user")};
     FakeMessageBox messages {log};
     FakeMousePointer pointer {log};
     FakePrinter printer {log};
@@ -229,6 +233,6 @@ struct FakePlatform
     FakeRecentFileItems recentItems {log};
     FakeSettingsStore settings {log};
 
-    Platform platform() { return {frame, fileDialog, files, messages, pointer, printer, process, recentItems, settings}; }
+    Platform platform() { return {frame, fileDialog, files, folders, messages, pointer, printer, process, recentItems, settings}; }
     FakeDocument *document(int index) { return frame.documents.at(std::size_t(index)).get(); }
 };

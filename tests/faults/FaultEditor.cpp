@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-FaultEditor::FaultEditor(FileSystem *files) : fixture(std::nullopt, &settings, files ? files : &localFiles) {}
+FaultEditor::FaultEditor(FileSystem *files) : fixture(std::nullopt, &settings, files ? files : &localFiles, &localFolders) {}
 
 QAction *FaultEditor::recentItem(int index) const
 {

@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 #include "platform/posix/LocalFileSystem.h"
+#include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtSettingsStore.h"
 
 #include <QByteArray>
@@ -39,6 +40,7 @@ public:
     void fileNew() { fixture.fileNew(); }
 
     LocalFileSystem localFiles;
+    LocalFolders localFolders;
     QtSettingsStore settings;
     // The wiring of the window tests, with lock keys that cannot be read (as offscreen).
     EditorFixture fixture;

@@ -52,7 +52,7 @@ int start(const QStringList &paths)
     FakePlatform fakes;
     QtSettingsStore store;
     const Platform shared = fakes.platform();
-    Program program(Platform {shared.frame, shared.fileDialog, shared.files, shared.messages, shared.pointer,
+    Program program(Platform {shared.frame, shared.fileDialog, shared.files, shared.folders, shared.messages, shared.pointer,
                               shared.printer, shared.process, shared.recentItems, store});
     program.startUp();
     printState(QStringLiteral("started"), fakes.recentItems, store);

@@ -104,8 +104,9 @@ void AwkwardPathsTest::pathKeptExactly()
         observed << QStringLiteral("opened");
 
         editor.save(path);
-        // The Save dialog proposes the exact path it was read from.
-        QVERIFY(editor.fakes.log.entries.contains(QStringLiteral("save dialog [%1]").arg(path)));
+        // The Save dialog proposes the exact path it was read from: its folder, and its name.
+        QCOMPARE(editor.fakes.fileDialog.folders.last(), QFileInfo(path).absolutePath());
+        QVERIFY(editor.fakes.log.entries.contains(QStringLiteral("save dialog [%1]").arg(QFileInfo(path).fileName())));
         const bool saved = editor.fakes.messages.shown.isEmpty() && fileBytes(path) == pageBytes + "\r\n";
         observed << (saved ? QStringLiteral("saved as the bytes + CR LF")
                            : QStringLiteral("save refused: ") + FaultReport::messages(editor.fakes.messages, m_dir->path())

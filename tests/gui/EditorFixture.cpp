@@ -9,9 +9,10 @@
 #include <QMenuBar>
 #include <QTest>
 
-EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsStore *settings, FileSystem *files)
+EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsStore *settings, FileSystem *files,
+                             Folders *folders)
     : keyLocks(locks), ticker(keyLocks), printDialog(fakes.log), frame(ticker, printDialog),
-      program(Platform {frame, fakes.fileDialog, files ? *files : fakes.files, fakes.messages, fakes.pointer,
+      program(Platform {frame, fakes.fileDialog, files ? *files : fakes.files, folders ? *folders : fakes.folders, fakes.messages, fakes.pointer,
                         fakes.printer, fakes.process, frame.recentItems(), settings ? *settings : fakes.settings})
 {
     frame.setEvents(program);

@@ -18,6 +18,7 @@ class QAction;
 class QMdiSubWindow;
 class ScintillaTextArea;
 class FileSystem;
+class Folders;
 class SettingsStore;
 
 // How long a check that nothing happened gives a late effect (a posted event, a timer) to show.
@@ -41,7 +42,7 @@ class EditorFixture
 public:
     // The settings store is the fake one unless a test hands in another (the real one, say).
     explicit EditorFixture(std::optional<KeyLockState::Locks> locks = KeyLockState::Locks {},
-                           SettingsStore *settings = nullptr, FileSystem *files = nullptr);
+                           SettingsStore *settings = nullptr, FileSystem *files = nullptr, Folders *folders = nullptr);
 
     // Runs the program's start-up and waits until the frame is shown and active.
     bool start();

@@ -153,7 +153,7 @@ void FileDialogTest::init()
     m_disk = std::make_unique<FoldersWithHome>(path(QStringLiteral("work")));
     m_folders = std::make_unique<DialogFolders>(*m_disk);
     // One dialog object for the whole run, as the program has.
-    m_dialog = std::make_unique<QtFileDialog>(*m_parent, *m_folders);
+    m_dialog = std::make_unique<QtFileDialog>(*m_parent);
 }
 
 void FileDialogTest::cleanup()
@@ -181,7 +181,13 @@ std::optional<QString> FileDialogTest::run(Mode mode, const QString &fileName, c
         look(fileDialog, seen);
         answer(fileDialog, given, seen);
     });
-    return mode == Mode::Save ? m_dialog->showSave(fileName) : m_dialog->showOpen(fileName);
+    // Started where the folder rule says, and the choice noted, as the Open and Save commands do.
+    const DialogFolders::Start start = m_folders->startFor(fileName);
+    const std::optional<QString> chosen =
+        mode == Mode::Save ? m_dialog->showSave(start.folder, start.name) : m_dialog->showOpen(start.folder, start.name);
+    if (chosen)
+        m_folders->noteChosen(*chosen);
+    return chosen;
 }
 
 void FileDialogTest::showsQtsOwnHtmlDialog_data()

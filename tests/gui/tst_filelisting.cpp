@@ -1,8 +1,6 @@
 #include "EditorFixture.h"
 
 #include "platform/qt/KindAndNameIconProvider.h"
-#include "files/DialogFolders.h"
-#include "platform/posix/LocalFolders.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDir>
@@ -146,9 +144,7 @@ void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles()
     QFETCH(Mode, mode);
     QWidget parentWindow;
     parentWindow.show();
-    LocalFolders folders;
-    DialogFolders dialogFolders(folders);
-    QtFileDialog dialogs(parentWindow, dialogFolders);
+    QtFileDialog dialogs(parentWindow);
     OpenWatch watch(m_folder->path());
     QVERIFY(watch.isValid());
     QStringList listed;
@@ -167,8 +163,9 @@ void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles()
         }
         window->close();
     });
-    const QString name = path(QStringLiteral("page.htm"));
-    const std::optional<QString> chosen = mode == Mode::Save ? dialogs.showSave(name) : dialogs.showOpen(name);
+    const QString folder = m_folder->path();
+    const QString name = QStringLiteral("page.htm");
+    const std::optional<QString> chosen = mode == Mode::Save ? dialogs.showSave(folder, name) : dialogs.showOpen(folder, name);
 
     QCOMPARE(chosen, std::nullopt);
     listed.sort();

@@ -65,6 +65,7 @@ private slots:
     void saveWritesTextAndLineEnd();
     void saveCancelledWritesNothing();
     void saveFailureKeepsCaption();
+    void dialogsOpenWhereTheFolderRuleSays();
 
     void printFlagsAndSteps_data();
     void printFlagsAndSteps();
@@ -244,6 +245,7 @@ void DocumentFilesTest::reopenOfAVanishedFile()
 void DocumentFilesTest::proposedNames()
 {
     Fixture f;
+    f.fake.folders.existing = {QStringLiteral("/web")};
     f.fake.fileDialog.answers = {std::nullopt};
     f.program.saveDocument(*f.fake.document(0));
     f.program.newDocument();
@@ -257,11 +259,12 @@ void DocumentFilesTest::proposedNames()
     f.program.saveDocument(*f.last());
     f.program.saveDocument(*f.last());
 
+    // A path is proposed as its folder and its name, exactly as read or saved, never the caption.
     const QStringList dialogs = f.fake.log.entries.filter(QStringLiteral("save dialog"));
     QCOMPARE(dialogs, (QStringList {QStringLiteral("save dialog []"), QStringLiteral("save dialog [Untitled.txt]"),
-                                    QStringLiteral("save dialog [/web/page.htm]"),
-                                    QStringLiteral("save dialog [/web/page.htm]"),
-                                    QStringLiteral("save dialog [/web/Other.htm]")}));
+                                    QStringLiteral("save dialog [page.htm]"), QStringLiteral("save dialog [page.htm]"),
+                                    QStringLiteral("save dialog [Other.htm]")}));
+    QCOMPARE(f.fake.fileDialog.folders.mid(3), (QStringList {QStringLiteral("/web"), QStringLiteral("/web"), QStringLiteral("/web")}));
 }
 
 void DocumentFilesTest::saveWritesTextAndLineEnd()
@@ -283,6 +286,30 @@ void DocumentFilesTest::saveWritesTextAndLineEnd()
     f.fake.fileDialog.answers = {QStringLiteral("/w/empty.htm")};
     f.program.saveDocument(*doc);
     QCOMPARE(f.fake.files.files.value(QStringLiteral("/w/empty.htm")), QByteArray("\r\n"));
+}
+
+void DocumentFilesTest::dialogsOpenWhereTheFolderRuleSays()
+{
+    Fixture f;
+    f.fake.folders.existing = {QStringLiteral("/site"), QStringLiteral("/docs")};
+    f.fake.files.files.insert(QStringLiteral("/site/a.htm"), "a");
+
+    // Nothing chosen yet: the home folder, never the program's own.
+    f.fake.fileDialog.answers = {QStringLiteral("/site/a.htm")};
+    f.program.openDocument();
+    FakeDocument *opened = f.last();
+    // A bare proposal starts in the folder chosen last.
+    f.program.newDocument();
+    f.fake.fileDialog.answers = {QStringLiteral("/docs/s.htm")};
+    f.program.saveDocument(*f.last());
+    // A document's own path starts in its own folder, whatever was chosen last.
+    f.fake.frame.active = opened;
+    f.fake.fileDialog.answers = {std::nullopt};
+    f.program.saveDocument(*opened);
+
+    QCOMPARE(f.fake.fileDialog.folders, (QStringList {QStringLiteral("/home/user"), QStringLiteral("/site"), QStringLiteral("/site")}));
+    QCOMPARE(f.fake.log.entries.filter(QStringLiteral("dialog [")),
+             (QStringList {QStringLiteral("open dialog []"), QStringLiteral("save dialog [Untitled.txt]"), QStringLiteral("save dialog [a.htm]")}));
 }
 
 void DocumentFilesTest::saveCancelledWritesNothing()

@@ -304,7 +304,7 @@ void LocalFilesTest::openedAndSavedGainsOneLineEnd()
     FakePlatform fake;
     LocalFileSystem files;
     Platform platform = fake.platform();
-    Platform real {platform.frame, platform.fileDialog, files, platform.messages, platform.pointer, platform.printer,
+    Platform real {platform.frame, platform.fileDialog, files, platform.folders, platform.messages, platform.pointer, platform.printer,
                    platform.process, platform.recentItems, platform.settings};
     Program program(real);
     program.startUp();

@@ -1,23 +1,20 @@
 #include "QtFileDialog.h"
 
 #include "KindAndNameIconProvider.h"
-#include "files/DialogFolders.h"
 
 #include <QFileDialog>
 
-QtFileDialog::QtFileDialog(QWidget &parent, DialogFolders &folders) : m_parent(parent), m_folders(folders) {}
-
-std::optional<QString> QtFileDialog::showOpen(const QString &fileName)
+std::optional<QString> QtFileDialog::showOpen(const QString &folder, const QString &fileName)
 {
-    return show(false, fileName);
+    return show(false, folder, fileName);
 }
 
-std::optional<QString> QtFileDialog::showSave(const QString &fileName)
+std::optional<QString> QtFileDialog::showSave(const QString &folder, const QString &fileName)
 {
-    return show(true, fileName);
+    return show(true, folder, fileName);
 }
 
-std::optional<QString> QtFileDialog::show(bool save, const QString &fileName)
+std::optional<QString> QtFileDialog::show(bool save, const QString &folder, const QString &fileName)
 {
     // Declared first, so that it outlives the dialog's model, which uses it and does not own it.
     KindAndNameIconProvider icons;
@@ -34,14 +31,11 @@ std::optional<QString> QtFileDialog::show(bool save, const QString &fileName)
     if (save)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
 
-    const DialogFolders::Start start = m_folders.startFor(fileName);
-    dialog.setDirectory(start.folder);
-    if (!start.name.isEmpty())
-        dialog.selectFile(start.name);
+    dialog.setDirectory(folder);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    m_folders.noteChosen(chosen);
-    return chosen;
+    return dialog.selectedFiles().constFirst();
 }
