@@ -1,4 +1,5 @@
 // The settings file damaged or locked away: the program starts, works and keeps the list well-formed.
+#include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "RecentWriter.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -31,26 +31,21 @@ private slots:
     void damagedSettingsFile();
 
 private:
-    QString config() const { return m_dir->filePath(QStringLiteral("config")); }
+    QString config() const { return m_dir->config(); }
     QString folder() const { return config() + QStringLiteral("/Nimbrel"); }
 
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
 };
 
 void SettingsFileTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    // The unprivileged copies must reach their folder.
-    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
     QVERIFY(QDir().mkpath(folder()));
-    useSettingsFolder(config());
 }
 
 void SettingsFileTest::cleanup()
 {
-    if (m_dir)
-        makeRemovable(m_dir->path());
     m_dir.reset();
 }
 
