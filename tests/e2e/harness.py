@@ -11,157 +11,54 @@ window manager, D-Bus session bus and accessibility bus, so it touches no deskto
 Every wait has a timeout that fails the test with a message; every process it starts is stopped when it ends.
 One session per test process: libatspi keeps its first accessibility bus for the life of the process (a test
 that needs the program twice, e.g. with the same settings, calls start_program() again).
+
+Beside it: waits.py (waiting with a timeout), processes.py (the processes a test starts), accessible.py (the
+widgets through AT-SPI) and private_cups.py (a CUPS server of the test's own). What they offer a test is
+importable from here as well, so that a test needs `import harness` alone.
 """
 
 import argparse
 import contextlib
-import ctypes
 import os
 import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
 
+import accessible
+# What a test calls as harness.NAME is offered here too (see __all__), the older private names included.
+from accessible import (TEXT_AREA_DESCRIPTION, atspi, caret, describe, extents, find_all, is_text_area, labels,
+                        press, safe, select_text, selection, set_caret, text, text_bytes, visible_items,
+                        wait_for_text)
+from accessible import atspi as _atspi, pump_events as _pump_accessibility_events, safe as _safe
+from private_cups import PrivateCups
+from processes import Child, adopt_orphans, own_children
+from waits import DEFAULT_TIMEOUT, POLL_INTERVAL, HarnessError, expect_equal, wait_for_equal, wait_until
+
+__all__ = [
+    "BUS_LAUNCHER", "DEFAULT_TIMEOUT", "DISPLAYS", "FRAME_TITLE", "IMPORT", "POLL_INTERVAL", "SCREEN_HEIGHT",
+    "SCREEN_WIDTH", "SKIPPED", "TEXT_AREA_DESCRIPTION", "Child", "FilesFolder", "HarnessError", "PrivateCups", "RunningProgram",
+    "Session", "atspi", "caret", "describe", "expect_equal", "extents", "fault_case", "find_all", "is_text_area",
+    "labels", "press", "read_bytes", "run_test", "select_text", "selection", "set_caret", "skip", "text",
+    "text_bytes", "visible_items", "wait_for_equal", "wait_for_text", "wait_until", "write_bytes",
+    "_atspi", "_pump_accessibility_events", "_safe",
+]
+
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 800
 DISPLAYS = range(140, 200)
 FRAME_TITLE = "Corvane Velloran"
-DEFAULT_TIMEOUT = 10.0
-POLL_INTERVAL = 0.05
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # /usr/local/bin may hold a stand-in; the real ImageMagick is Debian's.
 IMPORT = "/usr/bin/import"
-
-
-class HarnessError(AssertionError):
-    """A wait that timed out, a server that did not start, a widget that is not there."""
-
-
-def wait_until(predicate, what, timeout=DEFAULT_TIMEOUT, interval=POLL_INTERVAL):
-    """Polls predicate until it returns a true value and returns that value; fails after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise HarnessError(f"timed out after {timeout:g} s waiting for {what}")
-        _pump_accessibility_events()
-        time.sleep(interval)
-
-
-def wait_for_equal(getter, expected, what, timeout=DEFAULT_TIMEOUT):
-    """Waits until getter() returns expected; the failure message shows the last value."""
-    last = [None]
-
-    def check():
-        last[0] = getter()
-        return last[0] == expected
-    try:
-        wait_until(check, what, timeout)
-    except HarnessError as error:
-        raise HarnessError(f"{error}: expected {expected!r}, the last value was {last[0]!r}") from None
-
-
-def expect_equal(actual, expected, what):
-    if actual != expected:
-        raise AssertionError(f"{what}: expected {expected!r}, got {actual!r}")
-
-
-def _prctl(option, value):
-    try:
-        ctypes.CDLL("libc.so.6", use_errno=True).prctl(option, value, 0, 0, 0)
-    except OSError:
-        pass
-
-
-def _die_with_parent():
-    # A child must not outlive a harness that was killed outright (SIGKILL gives no chance to clean up);
-    # TERM lets the bus launcher take its own bus down with it.
-    PR_SET_PDEATHSIG = 1
-    _prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def _adopt_orphans():
-    # Helpers whose parent ends first (the bus launcher's dbus-daemon, the registry) come to this process,
-    # which reaps them, instead of lingering under init.
-    PR_SET_CHILD_SUBREAPER = 36
-    _prctl(PR_SET_CHILD_SUBREAPER, 1)
-
-
-def _own_children():
-    """(pid, process group) of every process whose parent is this one."""
-    found = []
-    me = os.getpid()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == me:
-            found.append((int(entry), int(fields[2])))
-    return found
-
-
-class Child:
-    """One process the session started, in a process group of its own so that its helpers stop with it."""
-
-    def __init__(self, name, argv, env, log_path, cwd=None, pass_fds=()):
-        self.name = name
-        self.argv = argv
-        self.log_path = log_path
-        self._log = open(log_path, "ab")
-        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=self._log,
-                                        stderr=subprocess.STDOUT, pass_fds=pass_fds, start_new_session=True,
-                                        preexec_fn=_die_with_parent)
-        self.pid = self.process.pid
-
-    def running(self):
-        return self.process.poll() is None
-
-    def wait(self, timeout, what=None):
-        """Waits for the process to end on its own and returns its exit code."""
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise HarnessError(f"timed out after {timeout:g} s waiting for {what or self.name + ' to end'}") from None
-
-    def stop(self, timeout=5.0):
-        """Ends the process group (TERM, then KILL) and reaps the leader. Safe to call twice."""
-        if self.process.returncode is None:
-            # The leader is not reaped yet, so the group id still belongs to this group.
-            self._signal_group(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                self._signal_group(signal.SIGKILL)
-                self.process.wait(timeout=timeout)
-        self._log.close()
-        return self.process.returncode
-
-    def _signal_group(self, sig):
-        try:
-            os.killpg(self.pid, sig)
-        except ProcessLookupError:
-            pass
-
-    def log_text(self):
-        # A stopped child's log is closed already; what it wrote is in the file.
-        if not self._log.closed:
-            self._log.flush()
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read().decode("utf-8", "replace")
-        except OSError:
-            return ""
+# The exit code that CTest reports as a skip (SKIP_RETURN_CODE): the case cannot run on this machine at all.
+SKIPPED = 77
 
 
 class RunningProgram:
@@ -172,31 +69,7 @@ class RunningProgram:
         self.window = window
 
 
-_atspi_in_use = False
 _sessions_started = 0
-
-
-def _pump_accessibility_events():
-    # libatspi updates its caches from D-Bus signals, which are only dispatched by the GLib main context.
-    if not _atspi_in_use:
-        return
-    from gi.repository import GLib
-    context = GLib.MainContext.default()
-    for _ in range(100):
-        if not context.iteration(False):
-            break
-
-
-def _atspi():
-    global _atspi_in_use
-    import pyatspi
-    _atspi_in_use = True
-    return pyatspi
-
-
-def atspi():
-    """The pyatspi module, for roles and states (importing it binds this process to the session's bus)."""
-    return _atspi()
 
 
 class Session:
@@ -251,11 +124,11 @@ class Session:
         if not os.path.isfile(self.program_path) or not os.access(self.program_path, os.X_OK):
             raise HarnessError(f"no program at {self.program_path}")
         global _sessions_started
-        if _sessions_started and _atspi_in_use:
+        if _sessions_started and accessible.in_use():
             raise HarnessError("one Session per test process: AT-SPI stays bound to the first session's bus")
         _sessions_started += 1
         os.makedirs(self.artifacts, exist_ok=True)
-        _adopt_orphans()
+        adopt_orphans()
         self.root = tempfile.mkdtemp(prefix=f"velloran-e2e-{self.name}-")
         self.home = os.path.join(self.root, "home")
         self.config_home = os.path.join(self.home, ".config")
@@ -414,7 +287,7 @@ class Session:
         """Ends and reaps the helpers of the session's process groups that were handed to this process."""
         deadline = time.monotonic() + timeout
         while True:
-            leftovers = [pid for pid, group in _own_children() if group in groups]
+            leftovers = [pid for pid, group in own_children() if group in groups]
             for pid in leftovers:
                 try:
                     os.kill(pid, signal.SIGKILL)
@@ -577,7 +450,7 @@ class Session:
     def close_documents(self):
         """Closes every document window with Ctrl+F4 (each unchanged, so nothing asks) and waits until
         the frame's own menus are on the bar."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         for _ in range(len(self.text_areas())):
             count = len(self.text_areas())
             self.key("ctrl+F4")
@@ -595,7 +468,7 @@ class Session:
         menu = self.frame_file_menu()
         shown = visible_items(menu)
         self.key("Escape")
-        wait_until(lambda: not menu.getState().contains(_atspi().STATE_SHOWING), "the File menu to close")
+        wait_until(lambda: not menu.getState().contains(atspi().STATE_SHOWING), "the File menu to close")
         return shown[shown.index("-") + 1:] if "-" in shown else []
 
     # --- AT-SPI ---
@@ -604,7 +477,7 @@ class Session:
         """The program's accessible application on the desktop (matched by process id)."""
         if self._application is not None:
             return self._application
-        pyatspi = _atspi()
+        pyatspi = atspi()
 
         def find():
             if not self.program.running():
@@ -623,24 +496,24 @@ class Session:
 
     def find(self, predicate, what, root=None, timeout=DEFAULT_TIMEOUT):
         """Waits for a descendant of the program's application (or of root) that predicate accepts."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
 
         def search():
-            return pyatspi.findDescendant(root or self.application(), _safe(predicate))
+            return pyatspi.findDescendant(root or self.application(), safe(predicate))
         return wait_until(search, what, timeout)
 
     def button(self, name, root=None, timeout=DEFAULT_TIMEOUT):
         """A push button (a toolbar button's accessible name is its caption: "Open", "H1", …).
 
         The toolbar and a message box both have a "Save": pass the message box as root to mean its own."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         roles = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
         return self.find(lambda a: a.getRole() in roles and a.name == name, f"a button named {name!r}",
                          root=root, timeout=timeout)
 
     def showing_message_box(self, title="Velloran"):
         """The message box (an alert or dialog window of the program) titled title that shows now, or None."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         app = self.application()
         for index in range(app.childCount):
             child = app.getChildAtIndex(index)
@@ -668,7 +541,7 @@ class Session:
 
     def active_text_area(self, name=None, timeout=DEFAULT_TIMEOUT):
         """The text area of the active document window: the one with the keyboard focus."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
 
         def focused():
             found = [a for a in self.text_areas(name) if a.getState().contains(pyatspi.STATE_FOCUSED)]
@@ -684,7 +557,7 @@ class Session:
         return self.wait_for_window(f"^{re.escape(title)}", timeout)
 
     def wait_for_dialog_to_close(self, dialog, timeout=DEFAULT_TIMEOUT):
-        pyatspi = _atspi()
+        pyatspi = atspi()
 
         def gone():
             try:
@@ -695,14 +568,14 @@ class Session:
 
     def file_name_box(self, dialog):
         """The name box of Qt's file dialog (an editable text labelled "File name:")."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         return self.find(lambda a: a.getRole() == pyatspi.ROLE_TEXT and a.name == "File name:",
                          "the file dialog's name box", root=dialog)
 
     def choose_file(self, title, path, picture=None):
         """Types a full path into the name box of the file dialog with that title (replacing what it shows)
         and accepts it with Return, as a person would; returns what the box showed first."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         dialog = self.dialog(title)
         box = self.file_name_box(dialog)
         wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the name box to have the focus")
@@ -724,7 +597,7 @@ class Session:
 
     def open_menu(self, name, keys):
         """Opens a menu of the menu bar with real keys ("alt+f") and returns its popup menu once it shows."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         bar = self.find(lambda a: a.getRole() == pyatspi.ROLE_MENU_BAR, "the menu bar")
         title = self.menu_item(name, root=bar)
         self.key(keys)
@@ -734,172 +607,19 @@ class Session:
 
     def menu_item(self, name, root=None, timeout=DEFAULT_TIMEOUT):
         """A menu item by its caption as shown (an access key's "&" is not part of it)."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         return self.find(lambda a: a.getRole() == pyatspi.ROLE_MENU_ITEM and a.name == name,
                          f"a menu item named {name!r}", root=root, timeout=timeout)
 
     def frame_title(self):
         """The frame's title as the program holds it (its accessible name)."""
-        pyatspi = _atspi()
+        pyatspi = atspi()
         app = self.application()
         for index in range(app.childCount):
             child = app.getChildAtIndex(index)
             if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
                 return child.name
         raise HarnessError("the program has no frame on the accessibility desktop")
-
-
-TEXT_AREA_DESCRIPTION = "HTML source; F6 goes to the toolbar and back"
-
-
-def is_text_area(accessible, name=None):
-    """Whether a widget is a document's text area (named name, when one is given)."""
-    pyatspi = _atspi()
-    return (accessible.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_EDITBAR)
-            and accessible.description == TEXT_AREA_DESCRIPTION and (name is None or accessible.name == name))
-
-
-def _safe(predicate):
-    # A widget can vanish while the tree is walked; that node simply does not match.
-    def wrapped(accessible):
-        try:
-            return accessible is not None and predicate(accessible)
-        except Exception:
-            return False
-    return wrapped
-
-
-def find_all(root, predicate, attempts=5):
-    """Every descendant of root that predicate accepts. pyatspi's walk trips over a child that vanishes
-    under it (a dialog closing), so the walk is made again."""
-    pyatspi = _atspi()
-    for attempt in range(attempts):
-        try:
-            return pyatspi.findAllDescendants(root, _safe(predicate))
-        except TypeError:
-            if attempt == attempts - 1:
-                raise
-            time.sleep(POLL_INTERVAL)
-
-
-def describe(accessible):
-    try:
-        return f"{accessible.getRoleName()} {accessible.name!r}"
-    except Exception:
-        return "a widget"
-
-
-def press(accessible, action_names=("press", "click", "activate")):
-    """Does a widget's press action through AT-SPI (the button is pressed as by a screen reader)."""
-    action = accessible.queryAction()
-    names = [action.getName(i).lower() for i in range(action.nActions)]
-    if not names:
-        raise HarnessError(f"{describe(accessible)} has no action")
-    index = next((names.index(n) for n in action_names if n in names), 0)
-    if not action.doAction(index):
-        raise HarnessError(f"{describe(accessible)} refused its action {names[index]!r}")
-
-
-def text(accessible):
-    """The whole text of an editable text, as the program offers it (one character a byte)."""
-    return accessible.queryText().getText(0, -1)
-
-
-def text_bytes(accessible):
-    """The whole text of an editable text as bytes (one character a byte), NUL bytes included.
-
-    A D-Bus string cannot hold NUL, so a piece that comes back short is read again one character at a
-    time; a character that comes back empty is a NUL if its code on the bus (an integer) is 0."""
-    text_interface = accessible.queryText()
-    count = text_interface.characterCount
-
-    def character(offset):
-        one = text_interface.getText(offset, offset + 1)
-        if len(one) == 1:
-            return one
-        # Qt's bridge sends only the first UTF-8 byte of a character as its code: trusted only for NUL.
-        if text_interface.getCharacterAtOffset(offset) == 0:
-            return "\0"
-        raise HarnessError(f"{describe(accessible)} gives no character at offset {offset}")
-    pieces = []
-    for start in range(0, count, 1024):
-        end = min(start + 1024, count)
-        piece = text_interface.getText(start, end)
-        if len(piece) != end - start:
-            piece = "".join(character(i) for i in range(start, end))
-        pieces.append(piece.encode("latin-1"))
-    return b"".join(pieces)
-
-
-def visible_items(menu):
-    """The names of a menu's items and separators ("-") that are shown, in order."""
-    pyatspi = _atspi()
-    names = []
-    for index in range(menu.childCount):
-        item = menu.getChildAtIndex(index)
-        if item is None or not item.getState().contains(pyatspi.STATE_VISIBLE):
-            continue
-        if item.getRole() == pyatspi.ROLE_SEPARATOR:
-            names.append("-")
-        elif item.getRole() == pyatspi.ROLE_MENU_ITEM:
-            names.append(item.name)
-    return names
-
-
-def caret(accessible):
-    return accessible.queryText().caretOffset
-
-
-def set_caret(accessible, offset):
-    if not accessible.queryText().setCaretOffset(offset):
-        raise HarnessError(f"{describe(accessible)} refused the caret at {offset}")
-
-
-def select_text(accessible, start, end):
-    """Selects [start, end) of an editable text; the caret goes to end."""
-    text_interface = accessible.queryText()
-    if text_interface.getNSelections() > 0:
-        done = text_interface.setSelection(0, start, end)
-    else:
-        done = text_interface.addSelection(start, end)
-    if not done:
-        raise HarnessError(f"{describe(accessible)} refused the selection {start}..{end}")
-
-
-def selection(accessible):
-    """(start, end) of the selection, or None when nothing is selected."""
-    text_interface = accessible.queryText()
-    if text_interface.getNSelections() == 0:
-        return None
-    return tuple(text_interface.getSelection(0))
-
-
-def labels(accessible):
-    """The texts of the labels inside a widget (a message box's message), in tree order."""
-    pyatspi = _atspi()
-    found = pyatspi.findAllDescendants(accessible, _safe(lambda a: a.getRole() == pyatspi.ROLE_LABEL))
-    return [a.name for a in found if a.name]
-
-
-def extents(accessible):
-    """(x, y, width, height) of a widget on the screen."""
-    pyatspi = _atspi()
-    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.x, box.y, box.width, box.height
-
-
-def wait_for_text(accessible, predicate, what, timeout=DEFAULT_TIMEOUT):
-    """Waits until the text area's text satisfies predicate; the failure message shows the last text."""
-    last = [None]
-
-    def check():
-        last[0] = text(accessible)
-        return predicate(last[0])
-    try:
-        wait_until(check, what, timeout)
-    except HarnessError as error:
-        raise HarnessError(f"{error}; the text is {last[0]!r}") from None
-    return last[0]
 
 
 def fault_case(kind, case, outcome):
@@ -922,97 +642,37 @@ def write_bytes(path, data):
         f.write(data)
 
 
-class PrivateCups:
-    """A cupsd of the test's own on a unix socket in a temp folder, with the given PDF queues (the first is
-    the default; none at all is a machine without printers). A queue's PDF is in output(queue)."""
+class FilesFolder:
+    """A temporary folder for a test's own files, and the UNIX sockets that listen in it; the sockets are
+    closed and the folder removed at the end. Use as a context manager."""
 
-    PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
-
-    def __init__(self, logs, queues=()):
-        self.logs = logs
-        self.queues = list(queues)
-        self.daemon = None
-        self.root = None
+    def __init__(self, prefix):
+        self.prefix = prefix
+        self.path = None
+        self._listeners = []
 
     def __enter__(self):
-        self.root = tempfile.mkdtemp(prefix="velloran-e2e-cups-")
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
+        self.path = tempfile.mkdtemp(prefix=self.prefix)
         return self
 
-    def _start(self):
-        # cupsd runs its filters as an unprivileged user, who must reach the queues' output folder.
-        os.chmod(self.root, 0o755)
-        for folder in ("etc/ppd", "spool/tmp", "cache", "state", "out"):
-            os.makedirs(os.path.join(self.root, folder))
-        os.chmod(os.path.join(self.root, "out"), 0o777)
-        shutil.rmtree(self.logs, ignore_errors=True)
-        os.makedirs(self.logs)
-        self.socket = os.path.join(self.root, "cups.sock")
-        self.env = dict(os.environ, CUPS_SERVER=self.socket)
-        conf = os.path.join(self.root, "cupsd.conf")
-        files_conf = os.path.join(self.root, "cups-files.conf")
-        with open(conf, "w") as f:
-            # Only this socket, no browsing, and every operation open to the test's own user.
-            f.write("\n".join([
-                f"Listen {self.socket}", "LogLevel info", "Browsing No", "WebInterface No", "DefaultAuthType None",
-                "DefaultPolicy open", "<Policy open>", "JobPrivateAccess all", "JobPrivateValues none",
-                "SubscriptionPrivateAccess all", "SubscriptionPrivateValues none",
-                "<Limit All>", "Order deny,allow", "Allow all", "</Limit>", "</Policy>",
-                "<Location />", "Order deny,allow", "Allow all", "</Location>", ""]))
-        with open(files_conf, "w") as f:
-            # Every file cupsd writes stays in the folder; FileDevice allows the file:// queues the test reads.
-            f.write("\n".join([
-                "FileDevice Yes", f"ServerRoot {self.root}/etc", f"ServerKeychain {self.root}/etc/ssl",
-                f"RequestRoot {self.root}/spool", f"TempDir {self.root}/spool/tmp", f"CacheDir {self.root}/cache",
-                f"StateDir {self.root}/state", f"Printcap {self.root}/printcap", f"AccessLog {self.logs}/access_log",
-                f"ErrorLog {self.logs}/error_log", f"PageLog {self.logs}/page_log", "SystemGroup root", ""]))
-        self.daemon = Child("cupsd", ["cupsd", "-f", "-c", conf, "-s", files_conf], self.env,
-                            os.path.join(self.logs, "cupsd.log"))
-
-        def ready():
-            if not self.daemon.running():
-                raise HarnessError("cupsd ended at start:\n" + self.daemon.log_text())
-            return os.path.exists(self.socket) and "is running" in self.lp("lpstat", "-r", check=False).stdout
-        wait_until(ready, "the private cupsd to answer on its socket")
-        for index, queue in enumerate(self.queues):
-            self.add_queue(queue, default=index == 0)
-
-    def add_queue(self, queue, default=True):
-        """Adds a PDF queue that accepts jobs and prints them to output(queue)."""
-        self.lp("lpadmin", "-p", queue, "-E", "-v", f"file://{self.output(queue)}", "-m", self.PPD)
-        if default:
-            self.lp("lpadmin", "-d", queue)
-
-    def output(self, queue):
-        return os.path.join(self.root, "out", f"{queue}.pdf")
-
-    def lp(self, *argv, check=True):
-        """Runs a CUPS tool against this cupsd."""
-        try:
-            result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                    timeout=30)
-        except subprocess.TimeoutExpired:
-            raise HarnessError(f"timed out running {' '.join(argv)}") from None
-        if check and result.returncode != 0:
-            raise HarnessError(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
-        return result
-
-    def jobs(self, queue, which):
-        """The ids of a queue's jobs: which is "completed" or "not-completed"."""
-        listing = self.lp("lpstat", "-W", which, "-o", queue).stdout
-        return re.findall(rf"^({re.escape(queue)}-\d+)\s", listing, re.MULTILINE)
+    def listen(self, path):
+        """Makes a UNIX socket that listens at path until the end."""
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._listeners.append(listener)
+        listener.bind(path)
+        listener.listen(1)
 
     def __exit__(self, kind, value, tb):
-        if self.daemon is not None:
-            self.daemon.stop()
-            self.daemon = None
-        if self.root:
-            shutil.rmtree(self.root, ignore_errors=True)
+        for listener in self._listeners:
+            listener.close()
+        shutil.rmtree(self.path, ignore_errors=True)
         return False
+
+
+def skip(reason):
+    """Ends the test as skipped (CTest's SKIP_RETURN_CODE): the case cannot run on this machine at all."""
+    print(f"SKIP: {reason}", flush=True)
+    raise SystemExit(SKIPPED)
 
 
 def run_test(main):

@@ -22,8 +22,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import accessible  # noqa: E402
 import harness  # noqa: E402
-import unprivileged  # noqa: E402
 
 # How long Orca is given to present what the last key did before the next step begins.
 SETTLE = 0.5
@@ -57,7 +57,7 @@ class OrcaSession(harness.Session):
         # reader and the Orca of a test running beside this one included. Orca runs once per user, so
         # with another one running the test cannot run at all.
         if _other_orcas():
-            unprivileged.skip(f"another Orca runs for this user (pids {' '.join(_other_orcas())}): "
+            harness.skip(f"another Orca runs for this user (pids {' '.join(_other_orcas())}): "
                               "this test would have to end it")
         self.orca = self._spawn("orca", ["orca", "--debug-file", self.debug_file, "--user-prefs", prefs])
         harness.wait_until(self._orca_listening, "Orca to start and load its default script", timeout=30)
@@ -83,7 +83,7 @@ class OrcaSession(harness.Session):
             log = self.orca.log_text()
             # Another test's Orca that started at the same moment.
             if "already running" in log:
-                unprivileged.skip(f"another Orca started for this user at the same time: {log.strip()}")
+                harness.skip(f"another Orca started for this user at the same time: {log.strip()}")
             raise harness.HarnessError(f"Orca ended at start:\n{log}")
         pyatspi = harness.atspi()
         desktop = pyatspi.Registry.getDesktop(0)
@@ -106,7 +106,7 @@ class OrcaSession(harness.Session):
         standing still."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            harness._pump_accessibility_events()
+            accessible.pump_events()
             time.sleep(harness.POLL_INTERVAL)
         self._last_busy = None
         harness.wait_until(self._orca_idle, "Orca to work off its events", timeout=30, interval=IDLE_SPAN)

@@ -10,10 +10,7 @@ import ctypes.util
 import errno
 import os
 import select
-import shutil
-import socket
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,8 +23,6 @@ ANSWER_WITHIN = 1.0
 # How long the program is watched while the dialog lists a folder.
 WATCH_SECONDS = 3.0
 TYPED = "ok"
-# The exit code CTest reads as "skipped".
-SKIPPED = 77
 
 
 class _ClientMessage(ctypes.Structure):
@@ -292,13 +287,11 @@ def check_print_output_file(s, ping, probe, area):
     document_answers(s, area, title)
 
 
-def make_odd_folder(folder, keep):
-    """Fills folder with entries that are not plain readable files; returns what the dialog must list."""
+def make_odd_folder(files):
+    """Fills the folder with entries that are not plain readable files; returns what the dialog must list."""
+    folder = files.path
     os.mkfifo(os.path.join(folder, "pipe.htm"))
-    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(os.path.join(folder, "socket.htm"))
-    listener.listen(1)
-    keep.append(listener)
+    files.listen(os.path.join(folder, "socket.htm"))
     # The kernel's message device: a read waits for the next message.
     os.mknod(os.path.join(folder, "kmsg.htm"), 0o600 | 0o020000, os.makedev(1, 11))
     locked = os.path.join(folder, "locked.htm")
@@ -318,12 +311,10 @@ def first_subfolder(folder):
 
 def main():
     if os.geteuid() != 0:
-        print("SKIP: the test needs root (to read /proc/kmsg and to make a device node)")
-        sys.exit(SKIPPED)
-    odd = tempfile.mkdtemp(prefix="velloran-e2e-dialog-")
-    keep = []
-    try:
-        expect_odd = make_odd_folder(odd, keep)
+        harness.skip("the test needs root (to read /proc/kmsg and to make a device node)")
+    with harness.FilesFolder("velloran-e2e-dialog-") as files:
+        odd = files.path
+        expect_odd = make_odd_folder(files)
         # No printer (nothing listens at that CUPS socket): the print dialog offers printing to a file.
         no_cups = os.path.join(odd, "no-cups.sock")
         with harness.Session.from_command_line("faults_dialog_folders", env={"CUPS_SERVER": no_cups}) as s:
@@ -361,10 +352,6 @@ def main():
                 probe.close()
                 ping.close()
             s.exit_discarding()
-    finally:
-        for listener in keep:
-            listener.close()
-        shutil.rmtree(odd, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -7,10 +7,7 @@ and the program goes on answering keys afterwards.
 
 import argparse
 import os
-import shutil
-import socket
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -30,13 +27,6 @@ def make_fifo(path):
     os.mkfifo(path)
 
 
-def make_socket(path, keep):
-    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(path)
-    listener.listen(1)
-    keep.append(listener)
-
-
 def make_file(data):
     return lambda path: harness.write_bytes(path, data)
 
@@ -51,14 +41,14 @@ def limit_bytes(size):
     return (pattern * (size // len(pattern) + 1))[:size]
 
 
-def cases(folder, keep):
+def cases(files):
     """(what the case is, file name or absolute path, how to make it, the expected outcome): an outcome is
     ("bytes", data) for a window with exactly those bytes, ("message", text) for the program's message."""
     def at(name):
-        return os.path.join(folder, name)
+        return os.path.join(files.path, name)
     return [
         ("a FIFO with no writer", at("pipe.htm"), make_fifo, ("message", CANNOT_OPEN + at("pipe.htm"))),
-        ("a UNIX socket that listens", at("socket.htm"), lambda p: make_socket(p, keep),
+        ("a UNIX socket that listens", at("socket.htm"), files.listen,
          ("message", CANNOT_OPEN + at("socket.htm"))),
         # The dialog adds its default extension to a name without one, so /dev/zero is asked for as
         # /dev/zero.htm; a name with the extension that leads to the device reaches the device itself.
@@ -196,15 +186,14 @@ def main():
     if options.case:
         unprivileged.run_as_unprivileged_user(UNREADABLE, sys.argv[1:])
     name = "faults_odd_files" + (f"_{options.case}" if options.case else "")
-    folder = tempfile.mkdtemp(prefix=FOLDER_PREFIX)
-    keep = []
-    try:
+    with harness.FilesFolder(FOLDER_PREFIX) as files:
+        folder = files.path
         with harness.Session.from_command_line(name, argv=harness_argv) as s:
             first_area = s.text_area()
             if options.case:
                 check_unreadable(s, first_area, folder)
             else:
-                for case, path, make, expected in cases(folder, keep):
+                for case, path, make, expected in cases(files):
                     if make:
                         make(path)
                     check_case(s, first_area, case, path, expected)
@@ -212,10 +201,6 @@ def main():
             s.screenshot(f"{name}-end.png")
             # The start-up document took the typed keys: Ctrl+E asks, Discard ends the program.
             s.exit_discarding()
-    finally:
-        for listener in keep:
-            listener.close()
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

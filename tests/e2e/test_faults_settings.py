@@ -164,7 +164,7 @@ def bad_settings_cases(folder, only=None):
         return [Unwritable(READ_ONLY, read_only, writable)]
     if only == "immutable":
         if not chattr_works(folder):
-            unprivileged.skip(f"{IMMUTABLE}: chattr +i is not possible here (it needs root and a file system "
+            harness.skip(f"{IMMUTABLE}: chattr +i is not possible here (it needs root and a file system "
                               "that keeps the flag)")
         return [Unwritable(IMMUTABLE, chattr("+i"), chattr("-i"))]
     return [

@@ -14,8 +14,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 OLD = b"<HTML>\r\n<Body>the old page</Body>\r\n</HTML>\r\n" * 40
-# What ctest counts as a skip: some fixtures need root, and the others ran and passed.
-SKIPPED = 77
 
 
 def tool(*argv):
@@ -128,9 +126,9 @@ def main():
         for locked in immutable:
             subprocess.run(["chattr", "-i", locked], check=False)
         shutil.rmtree(folder, ignore_errors=True)
+    # Reported as a skip: some fixtures need root, and the others ran and passed.
     if skipped:
-        print(f"skipped, as they need root: {'; '.join(skipped)}")
-        sys.exit(SKIPPED)
+        harness.skip(f"these fixtures need root: {'; '.join(skipped)}")
 
 
 if __name__ == "__main__":

@@ -10,14 +10,12 @@ import signal
 import subprocess
 import sys
 
-# The exit code the e2e tests give CTest for a case that could not run at all (SKIP_RETURN_CODE).
-SKIPPED = 77
+# unprivileged.skip and .SKIPPED, as tests called them, are the harness's own.
+from harness import SKIPPED, skip
+
+__all__ = ["NOBODY", "SKIPPED", "run_as_unprivileged_user", "skip"]
+
 NOBODY = 65534
-
-
-def skip(reason):
-    print(f"SKIP: {reason}", flush=True)
-    raise SystemExit(SKIPPED)
 
 
 def _as_nobody(argv):

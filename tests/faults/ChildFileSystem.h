@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Nobody.h"
 #include "platform/posix/LocalFileSystem.h"
 
 #include <QByteArray>
@@ -28,7 +29,7 @@ public:
     // when the child could not take on the conditions or did not end normally.
     std::optional<QByteArray> inChild(const std::function<QByteArray()> &work) const;
 
-    static constexpr unsigned nobody = 65534;
+    static constexpr unsigned nobody = Nobody::id;
 
 private:
     Conditions m_conditions;

@@ -1,18 +1,17 @@
 #include "RecentWriter.h"
 
+#include "Nobody.h"
 #include "files/RecentFiles.h"
 
 #include <QProcessEnvironment>
 
-#include <grp.h>
 #include <unistd.h>
 
 namespace {
 
-// Root passes every permission check; another user is held to them already.
 void becomeNobody()
 {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+    if (!Nobody::become())
         ::_exit(126);
 }
 

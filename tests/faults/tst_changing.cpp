@@ -1,4 +1,5 @@
 // A file that changes between the Open dialog and the read: the size was read, then the file went.
+#include "CaseFolder.h"
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
@@ -7,7 +8,6 @@
 #include "ui/DocumentWindow.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -64,7 +64,36 @@ QString onDisk(const QString &path)
     return QStringLiteral("something else");
 }
 
+// What another program does to the file just after its size was read.
+using FileChange = void (*)(const QByteArray &file);
+
+void makeUnreadable(const QByteArray &file)
+{
+    ::chmod(file.constData(), 0);
+}
+void deleteFile(const QByteArray &file)
+{
+    ::unlink(file.constData());
+}
+void replaceByFolder(const QByteArray &file)
+{
+    deleteFile(file);
+    ::mkdir(file.constData(), 0755);
+}
+void replaceByFifo(const QByteArray &file)
+{
+    deleteFile(file);
+    ::mkfifo(file.constData(), 0644);
+}
+void replaceByDeviceLink(const QByteArray &file)
+{
+    deleteFile(file);
+    [[maybe_unused]] const int linked = ::symlink("/dev/zero", file.constData());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FileChange)
 
 class ChangingFileTest : public QObject
 {
@@ -77,41 +106,36 @@ private slots:
     void fileChangesBeforeTheRead();
 
 private:
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
 };
 
 void ChangingFileTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    // The unprivileged read must reach the folder.
-    QCOMPARE(::chmod(encoded(m_dir->path()).constData(), 0755), 0);
-    useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
 }
 
 void ChangingFileTest::cleanup()
 {
-    if (m_dir)
-        makeRemovable(m_dir->path());
     m_dir.reset();
 }
 
 void ChangingFileTest::fileChangesBeforeTheRead_data()
 {
-    QTest::addColumn<QString>("change");
+    QTest::addColumn<FileChange>("change");
     QTest::addColumn<bool>("asNobody");
     QTest::addColumn<QString>("leftOnDisk");
 
-    QTest::newRow("deleted") << "delete" << false << "nothing";
-    QTest::newRow("made unreadable (mode 000, read as nobody)") << "chmod" << true << "the same bytes, mode 000";
-    QTest::newRow("replaced by a folder") << "folder" << false << "an empty folder";
-    QTest::newRow("replaced by a FIFO") << "fifo" << false << "a FIFO";
-    QTest::newRow("replaced by a link to /dev/zero") << "device link" << false << "a link to /dev/zero";
+    QTest::newRow("deleted") << &deleteFile << false << "nothing";
+    QTest::newRow("made unreadable (mode 000, read as nobody)") << &makeUnreadable << true << "the same bytes, mode 000";
+    QTest::newRow("replaced by a folder") << &replaceByFolder << false << "an empty folder";
+    QTest::newRow("replaced by a FIFO") << &replaceByFifo << false << "a FIFO";
+    QTest::newRow("replaced by a link to /dev/zero") << &replaceByDeviceLink << false << "a link to /dev/zero";
 }
 
 void ChangingFileTest::fileChangesBeforeTheRead()
 {
-    QFETCH(QString, change);
+    QFETCH(FileChange, change);
     QFETCH(bool, asNobody);
     QFETCH(QString, leftOnDisk);
 
@@ -120,20 +144,8 @@ void ChangingFileTest::fileChangesBeforeTheRead()
     QCOMPARE(::chmod(encoded(path).constData(), 0644), 0);
     ChildFileSystem nobody({true, -1});
     LocalFileSystem local;
-    ChangingFileSystem files(asNobody ? static_cast<FileSystem &>(nobody) : local, [change](const QString &name) {
-        const QByteArray file = encoded(name);
-        if (change == QLatin1StringView("chmod")) {
-            ::chmod(file.constData(), 0);
-            return;
-        }
-        ::unlink(file.constData());
-        if (change == QLatin1StringView("folder"))
-            ::mkdir(file.constData(), 0755);
-        else if (change == QLatin1StringView("fifo"))
-            ::mkfifo(file.constData(), 0644);
-        else if (change == QLatin1StringView("device link"))
-            [[maybe_unused]] const int linked = ::symlink("/dev/zero", file.constData());
-    });
+    ChangingFileSystem files(asNobody ? static_cast<FileSystem &>(nobody) : local,
+                             [change](const QString &name) { change(encoded(name)); });
 
     if (asNobody)
         QCOMPARE(nobody.inChild([] { return QByteArray::number(int(::getuid() != 0)); }).value_or("<failed>"), QByteArray("1"));
@@ -171,7 +183,7 @@ void ChangingFileTest::fileChangesBeforeTheRead()
     QVERIFY(listed);
     QCOMPARE(stored, path);
     QCOMPARE(left, leftOnDisk);
-    if (change == QLatin1StringView("chmod")) {
+    if (change == &makeUnreadable) {
         QCOMPARE(::chmod(encoded(path).constData(), 0644), 0);
         QCOMPARE(fileBytes(path), pageBytes);
     }

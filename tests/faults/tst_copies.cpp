@@ -1,4 +1,5 @@
 // Two running copies of the program writing the one settings file: at once, and taking turns.
+#include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "RecentWriter.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -34,16 +34,15 @@ private slots:
     void fileOpenedInTwoCopies();
 
 private:
-    QString config() const { return m_dir->filePath(QStringLiteral("config")); }
+    QString config() const { return m_dir->config(); }
 
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
 };
 
 void RunningCopiesTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    useSettingsFolder(config());
 }
 
 void RunningCopiesTest::cleanup()
@@ -154,14 +153,13 @@ void RunningCopiesTest::fileOpenedInTwoCopies_data()
     QTest::addColumn<QString>("openedInFirst");
     QTest::addColumn<QString>("openedInSecond");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("knownFault");
 
     QTest::newRow("a file the other copy listed since this one started")
-        << QStringList {"x.htm"} << "p.htm" << "p.htm" << QStringList {"p.htm", "x.htm"} << "";
+        << QStringList {"x.htm"} << "p.htm" << "p.htm" << QStringList {"p.htm", "x.htm"};
     QTest::newRow("a file both copies showed as they started")
-        << QStringList {"p.htm", "x.htm"} << "y.htm" << "p.htm" << QStringList {"y.htm", "p.htm", "x.htm"} << "";
+        << QStringList {"p.htm", "x.htm"} << "y.htm" << "p.htm" << QStringList {"y.htm", "p.htm", "x.htm"};
     QTest::newRow("different files, one after the other")
-        << QStringList {"x.htm"} << "p.htm" << "q.htm" << QStringList {"q.htm", "p.htm", "x.htm"} << "";
+        << QStringList {"x.htm"} << "p.htm" << "q.htm" << QStringList {"q.htm", "p.htm", "x.htm"};
 }
 
 // Two running copies, each with its own frame and menu, on the one settings file, taking turns.
@@ -171,7 +169,6 @@ void RunningCopiesTest::fileOpenedInTwoCopies()
     QFETCH(QString, openedInFirst);
     QFETCH(QString, openedInSecond);
     QFETCH(QStringList, expected);
-    QFETCH(QString, knownFault);
 
     const QString docs = m_dir->filePath(QStringLiteral("docs"));
     QVERIFY(QDir().mkdir(docs));
@@ -207,11 +204,7 @@ void RunningCopiesTest::fileOpenedInTwoCopies()
 
     QVERIFY2(malformation(stored).isEmpty(), qPrintable(malformation(stored)));
     QCOMPARE(first.fakes.messages.shown.size() + second.fakes.messages.shown.size(), 0);
-    if (!knownFault.isEmpty())
-        QEXPECT_FAIL("", qPrintable(knownFault), Continue);
     QCOMPARE(valuesOf(stored), paths(expected));
-    if (!knownFault.isEmpty())
-        QEXPECT_FAIL("", qPrintable(knownFault), Continue);
     QCOMPARE(secondShows, paths(expected));
 }
 

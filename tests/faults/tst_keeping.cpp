@@ -1,6 +1,7 @@
 // Saving keeps what the file is: its inode where it has other names, its mode, owner, group, extended
 // attributes and ACLs, the links that lead to it; and where it must be written in place, a full disk or
 // a failed write still leaves the old bytes.
+#include "CaseFolder.h"
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
@@ -10,7 +11,6 @@
 #include "ui/DocumentWindow.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -129,7 +129,7 @@ private:
     QStringList observe(const Fixture &f, const QList<FileSnapshot> &before, const QList<FileSnapshot> &after);
     QStringList names(const Fixture &f) const { return QStringList {f.file} + f.others; }
 
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
     Fixture m_fixture;
     std::optional<FailingOutput> m_output;
 };
@@ -138,9 +138,6 @@ void KeepingTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    // The unprivileged cases must reach their folders.
-    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
-    useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
     m_fixture = Fixture();
     QVERIFY(m_fixture.make(m_dir->path()));
 }
@@ -149,8 +146,6 @@ void KeepingTest::cleanup()
 {
     m_fixture.tearDown();
     m_output.reset();
-    if (m_dir)
-        makeRemovable(m_dir->path());
     m_dir.reset();
 }
 

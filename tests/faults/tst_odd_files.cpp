@@ -1,4 +1,5 @@
 // Special and edge files through the Open command, into the real text area, and saved back.
+#include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "ProductNames.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -49,7 +49,7 @@ private:
     // Puts the kind of file at a path in the test's folder (or names a device) and returns the path.
     QString make(const QString &kind, const QByteArray &bytes);
 
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
     int m_socket = -1;
 };
 
@@ -57,7 +57,6 @@ void SpecialFilesTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
 }
 
 void SpecialFilesTest::cleanup()
@@ -65,8 +64,6 @@ void SpecialFilesTest::cleanup()
     if (m_socket >= 0)
         ::close(m_socket);
     m_socket = -1;
-    if (m_dir)
-        makeRemovable(m_dir->path());
     m_dir.reset();
 }
 

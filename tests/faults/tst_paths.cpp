@@ -1,4 +1,5 @@
 // Awkward file names through open, save, the real settings file and the recent menu after a restart.
+#include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "platform/qt/ScintillaTextArea.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -45,45 +45,39 @@ private slots:
     void pathKeptExactly();
 
 private:
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
 };
 
 void AwkwardPathsTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
     QVERIFY(QDir().mkdir(m_dir->filePath(QStringLiteral("docs"))));
 }
 
 void AwkwardPathsTest::cleanup()
 {
-    if (m_dir)
-        makeRemovable(m_dir->path());
     m_dir.reset();
 }
 
 void AwkwardPathsTest::pathKeptExactly_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("knownFault");
 
     QString longName = QString(125, QChar(0x0436)) + QStringLiteral("a.htm");
-    QTest::newRow("spaces") << "my page with spaces.htm" << "";
-    QTest::newRow("& , ; = # \" \\") << "Tom & Jerry, a;b=c #1 \"quoted\" back\\slash.htm" << "";
-    QTest::newRow("a tab") << "before\tafter.htm" << "";
-    QTest::newRow("leading and trailing spaces") << "  spaced page.htm  " << "";
-    QTest::newRow("non-ASCII Latin") << QStringLiteral("Ünïcødé ñ.htm") << "";
-    QTest::newRow("Greek") << QStringLiteral("Ελληνική σελίδα.htm") << "";
-    QTest::newRow("Cyrillic") << QStringLiteral("Страница на русском.htm") << "";
-    QTest::newRow("255-byte name in UTF-8")
-        << longName << "";
+    QTest::newRow("spaces") << "my page with spaces.htm";
+    QTest::newRow("& , ; = # \" \\") << "Tom & Jerry, a;b=c #1 \"quoted\" back\\slash.htm";
+    QTest::newRow("a tab") << "before\tafter.htm";
+    QTest::newRow("leading and trailing spaces") << "  spaced page.htm  ";
+    QTest::newRow("non-ASCII Latin") << QStringLiteral("Ünïcødé ñ.htm");
+    QTest::newRow("Greek") << QStringLiteral("Ελληνική σελίδα.htm");
+    QTest::newRow("Cyrillic") << QStringLiteral("Страница на русском.htm");
+    QTest::newRow("255-byte name in UTF-8") << longName;
 }
 
 void AwkwardPathsTest::pathKeptExactly()
 {
     QFETCH(QString, name);
-    QFETCH(QString, knownFault);
 
     const QString docs = m_dir->filePath(QStringLiteral("docs"));
     const QString path = docs + QLatin1Char('/') + name;
@@ -111,15 +105,13 @@ void AwkwardPathsTest::pathKeptExactly()
         observed << (saved ? QStringLiteral("saved as the bytes + CR LF")
                            : QStringLiteral("save refused: ") + FaultReport::messages(editor.fakes.messages, m_dir->path())
                                  + (fileBytes(path) == pageBytes ? QStringLiteral(", old file unchanged") : QString()));
-        if (!knownFault.isEmpty())
-            QEXPECT_FAIL("", qPrintable(knownFault), Continue);
         QVERIFY2(saved, qPrintable(FaultReport::messages(editor.fakes.messages)));
         QVERIFY(fileBytes(path) == pageBytes + "\r\n" || fileBytes(path) == pageBytes);
         QCOMPARE(folderEntries(docs), QStringList {name});
     }
 
     // The settings file holds the exact path, as another reader of the file sees it.
-    QSettings file(settingsFile(m_dir->filePath(QStringLiteral("config"))), QSettings::IniFormat);
+    QSettings file(settingsFile(m_dir->config()), QSettings::IniFormat);
     QCOMPARE(file.status(), QSettings::NoError);
     QCOMPARE(file.value(QStringLiteral("Recent Files/RecentFile1")).toString(), path);
     QCOMPARE(file.value(QStringLiteral("Recent Files/RecentFile2")), QVariant());

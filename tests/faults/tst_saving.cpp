@@ -1,4 +1,5 @@
 // Saving when the disk, a quota or the permissions refuse the write: the message, the old file, the folder.
+#include "CaseFolder.h"
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -33,7 +33,73 @@ void chmodPath(const QString &path, mode_t mode)
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
+// Where a refused save is tried: the folder and page it saves to, the old page when the row has one,
+// and the disk and file layer its set-up chose (the program's own unless it says otherwise).
+struct Refusal
+{
+    QString docs;
+    bool oldFile = false;
+    std::unique_ptr<SmallDisk> disk;
+    std::unique_ptr<FileSystem> files;
+
+    QString target() const { return docs + QStringLiteral("/page.htm"); }
+    // The folder, and in it the old page when the row has one.
+    void makeDocs() const
+    {
+        QVERIFY(QDir().mkpath(docs));
+        if (oldFile)
+            QVERIFY(writeBytes(target(), oldBytes));
+    }
+    // Saves as nobody, in a child process, since root passes every permission check.
+    void asNobody()
+    {
+        auto nobody = std::make_unique<ChildFileSystem>(ChildFileSystem::Conditions {true, -1});
+        QCOMPARE(nobody->inChild([] { return QByteArray::number(int(::getuid() != 0)); }).value_or("<failed>"), QByteArray("1"));
+        files = std::move(nobody);
+    }
+};
+
+using SetUp = void (*)(Refusal &);
+
+void fullDisk(Refusal &r)
+{
+    const QString mountPoint = QFileInfo(r.docs).path() + QStringLiteral("/disk");
+    QVERIFY(QDir().mkdir(mountPoint));
+    r.disk = std::make_unique<SmallDisk>(mountPoint);
+    if (!r.disk->mounted())
+        return;
+    r.docs = mountPoint + QStringLiteral("/docs");
+    r.makeDocs();
+    QVERIFY(r.disk->fillLeaving(mountPoint + QStringLiteral("/filler"), 8192) > 0);
+}
+void sizeLimit(Refusal &r)
+{
+    r.files = std::make_unique<ChildFileSystem>(ChildFileSystem::Conditions {false, 8192});
+    r.makeDocs();
+}
+void readOnlyFolder(Refusal &r)
+{
+    r.asNobody();
+    r.makeDocs();
+    chmodPath(r.docs, 0555);
+}
+void readOnlyFile(Refusal &r)
+{
+    r.asNobody();
+    r.makeDocs();
+    chmodPath(r.docs, 0777);
+    chmodPath(r.target(), 0444);
+}
+void missingFolder(Refusal &) {}
+void folderOfThatName(Refusal &r)
+{
+    r.makeDocs();
+    QVERIFY(QDir().mkdir(r.target()));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SetUp)
 
 class SavingFaultsTest : public QObject
 {
@@ -48,81 +114,49 @@ private slots:
     void savesWithoutProcMounted();
 
 private:
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
 };
 
 void SavingFaultsTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    // The unprivileged cases must reach their folder.
-    chmodPath(m_dir->path(), 0755);
-    useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
 }
 
 void SavingFaultsTest::cleanup()
 {
-    if (m_dir)
-        makeRemovable(m_dir->path());
     m_dir.reset();
 }
 
 void SavingFaultsTest::refusedSave_data()
 {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<SetUp>("setUp");
     QTest::addColumn<bool>("oldFile");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("knownFault");
 
-    QTest::newRow("full file system (64 KiB tmpfs)") << "tmpfs" << true << "No space left on device" << "";
-    QTest::newRow("file size limit (8 KiB, as a quota)") << "rlimit" << true << "File too large" << "";
-    QTest::newRow("read-only folder, new file (as nobody)") << "read-only folder" << false << "Permission denied" << "";
-    QTest::newRow("read-only file in a writable folder (as nobody)")
-        << "read-only file" << true << "Permission denied" << "";
-    QTest::newRow("folder that does not exist") << "missing folder" << false << "No such file or directory" << "";
-    QTest::newRow("a folder of that name")
-        << "folder" << false << "Is a directory" << "";
+    QTest::newRow("full file system (64 KiB tmpfs)") << &fullDisk << true << "No space left on device";
+    QTest::newRow("file size limit (8 KiB, as a quota)") << &sizeLimit << true << "File too large";
+    QTest::newRow("read-only folder, new file (as nobody)") << &readOnlyFolder << false << "Permission denied";
+    QTest::newRow("read-only file in a writable folder (as nobody)") << &readOnlyFile << true << "Permission denied";
+    QTest::newRow("folder that does not exist") << &missingFolder << false << "No such file or directory";
+    QTest::newRow("a folder of that name") << &folderOfThatName << false << "Is a directory";
 }
 
 void SavingFaultsTest::refusedSave()
 {
-    QFETCH(QString, setup);
+    QFETCH(SetUp, setUp);
     QFETCH(bool, oldFile);
     QFETCH(QString, message);
-    QFETCH(QString, knownFault);
 
-    QString docs = m_dir->filePath(QStringLiteral("docs"));
-    std::unique_ptr<SmallDisk> disk;
-    std::unique_ptr<FileSystem> files;
-    if (setup == QLatin1StringView("tmpfs")) {
-        const QString mountPoint = m_dir->filePath(QStringLiteral("disk"));
-        QVERIFY(QDir().mkdir(mountPoint));
-        disk = std::make_unique<SmallDisk>(mountPoint);
-        if (!disk->mounted())
-            QSKIP(qPrintable(QStringLiteral("the full-disk case needs a small tmpfs: ") + disk->whyNot()));
-        docs = mountPoint + QStringLiteral("/docs");
-    } else if (setup == QLatin1StringView("rlimit")) {
-        files = std::make_unique<ChildFileSystem>(ChildFileSystem::Conditions {false, 8192});
-    } else if (setup.startsWith(QLatin1StringView("read-only"))) {
-        auto nobody = std::make_unique<ChildFileSystem>(ChildFileSystem::Conditions {true, -1});
-        QCOMPARE(nobody->inChild([] { return QByteArray::number(int(::getuid() != 0)); }).value_or("<failed>"), QByteArray("1"));
-        files = std::move(nobody);
-    }
-    if (setup != QLatin1StringView("missing folder"))
-        QVERIFY(QDir().mkpath(docs));
-    const QString target = docs + QStringLiteral("/page.htm");
-    if (oldFile)
-        QVERIFY(writeBytes(target, oldBytes));
-    if (setup == QLatin1StringView("tmpfs"))
-        QVERIFY(disk->fillLeaving(QFileInfo(docs).path() + QStringLiteral("/filler"), 8192) > 0);
-    if (setup == QLatin1StringView("read-only folder"))
-        chmodPath(docs, 0555);
-    if (setup == QLatin1StringView("read-only file")) {
-        chmodPath(docs, 0777);
-        chmodPath(target, 0444);
-    }
-    if (setup == QLatin1StringView("folder"))
-        QVERIFY(QDir().mkdir(target));
+    Refusal refusal {m_dir->filePath(QStringLiteral("docs")), oldFile, nullptr, nullptr};
+    setUp(refusal);
+    if (QTest::currentTestFailed())
+        return;
+    if (refusal.disk && !refusal.disk->mounted())
+        QSKIP(qPrintable(QStringLiteral("the full-disk case needs a small tmpfs: ") + refusal.disk->whyNot()));
+    const QString docs = refusal.docs;
+    const QString target = refusal.target();
+    const std::unique_ptr<FileSystem> files = std::move(refusal.files);
     const QStringList entriesBefore = folderEntries(docs);
 
     FaultEditor editor(files.get());
@@ -152,8 +186,6 @@ void SavingFaultsTest::refusedSave()
                               : QStringLiteral("the name is not listed in the recent files")};
     FaultReport::line(QStringLiteral("Saving"), QString::fromUtf8(QTest::currentDataTag()), observed);
 
-    if (!knownFault.isEmpty())
-        QEXPECT_FAIL("", qPrintable(knownFault), Continue);
     QCOMPARE(shown.message, message);
     QVERIFY(oldKept);
     if (oldFile)
@@ -164,7 +196,8 @@ void SavingFaultsTest::refusedSave()
     QVERIFY(editor.active()->isModified());
     QCOMPARE(editor.active()->textArea().text(), text);
     QCOMPARE(editor.fakes.pointer.busyDepth, 0);
-    if (setup == QLatin1StringView("folder"))
+    // A folder of that name is left as it was, empty.
+    if (QFileInfo(target).isDir())
         QCOMPARE(folderEntries(target), QStringList());
 }
 

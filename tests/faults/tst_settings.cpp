@@ -1,4 +1,5 @@
 // The settings file damaged or locked away: the program starts, works and keeps the list well-formed.
+#include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "RecentWriter.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -18,7 +18,43 @@ namespace {
 const QByteArray validFile = "[Recent%20Files]\nRecentFile1=/docs/kept one.htm\nRecentFile2=/docs/kept two.htm\n";
 const QStringList notedPaths {QStringLiteral("/docs/one.htm"), QStringLiteral("/docs/Tom & Jerry.htm")};
 
+// Puts the settings file in place as a row has it, and where the row says so, locks its folder.
+using Damage = void (*)(const QString &file, const QByteArray &content);
+
+void chmodPath(const QString &path, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+void written(const QString &file, const QByteArray &content)
+{
+    QVERIFY(writeBytes(file, content));
+    chmodPath(file, 0644);
+}
+void folderInPlace(const QString &file, const QByteArray &)
+{
+    QVERIFY(QDir().mkdir(file));
+}
+void unreadable(const QString &file, const QByteArray &content)
+{
+    written(file, content);
+    chmodPath(file, 0);
+}
+void readOnlyFile(const QString &file, const QByteArray &content)
+{
+    written(file, content);
+    chmodPath(file, 0444);
+    chmodPath(QFileInfo(file).path(), 0777);
+}
+void readOnlyFolder(const QString &file, const QByteArray &content)
+{
+    written(file, content);
+    chmodPath(file, 0666);
+    chmodPath(QFileInfo(file).path(), 0555);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class SettingsFileTest : public QObject
 {
@@ -31,32 +67,27 @@ private slots:
     void damagedSettingsFile();
 
 private:
-    QString config() const { return m_dir->filePath(QStringLiteral("config")); }
+    QString config() const { return m_dir->config(); }
     QString folder() const { return config() + QStringLiteral("/Nimbrel"); }
 
-    std::optional<QTemporaryDir> m_dir;
+    std::optional<CaseFolder> m_dir;
 };
 
 void SettingsFileTest::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    // The unprivileged copies must reach their folder.
-    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
     QVERIFY(QDir().mkpath(folder()));
-    useSettingsFolder(config());
 }
 
 void SettingsFileTest::cleanup()
 {
-    if (m_dir)
-        makeRemovable(m_dir->path());
     m_dir.reset();
 }
 
 void SettingsFileTest::damagedSettingsFile_data()
 {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Damage>("damage");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("asNobody");
     QTest::addColumn<QStringList>("shownAtStart");
@@ -76,29 +107,29 @@ void SettingsFileTest::damagedSettingsFile_data()
     const QStringList fourNewest {notedPaths[1], notedPaths[0], QStringLiteral("/docs/a.htm"), QStringLiteral("/docs/b.htm")};
 
     QTest::newRow("garbage bytes")
-        << "write" << QByteArray("[[[\n=====\n###\n\\\\\\\n[Recent Files\nRecentFile1\n=x\n\"\"\"\n") << false
+        << &written << QByteArray("[[[\n=====\n###\n\\\\\\\n[Recent Files\nRecentFile1\n=x\n\"\"\"\n") << false
         << QStringList() << newest << rewritten << "in" << newest;
-    QTest::newRow("binary file") << "write" << binary << false << QStringList() << newest << rewritten << "end" << newest;
+    QTest::newRow("binary file") << &written << binary << false << QStringList() << newest << rewritten << "end" << newest;
     QTest::newRow("truncated in the middle of a line")
-        << "write" << QByteArray("[Recent%20Files]\nRecentFile1=/docs/a.htm\nRecentFile2=/docs/b.htm\nRecentFile3=/docs/c.h")
+        << &written << QByteArray("[Recent%20Files]\nRecentFile1=/docs/a.htm\nRecentFile2=/docs/b.htm\nRecentFile3=/docs/c.h")
         << false << QStringList {"/docs/a.htm", "/docs/b.htm", "/docs/c.h"} << fourNewest
         << QByteArray("[Recent%20Files]\nRecentFile1=/docs/Tom & Jerry.htm\nRecentFile2=/docs/one.htm\n"
                       "RecentFile3=/docs/a.htm\nRecentFile4=/docs/b.htm\n")
         << "whole" << fourNewest;
     QTest::newRow("a folder in place of Nimbrel.conf")
-        << "folder" << QByteArray() << false << QStringList() << QStringList() << QByteArray() << "whole" << QStringList();
+        << &folderInPlace << QByteArray() << false << QStringList() << QStringList() << QByteArray() << "whole" << QStringList();
     QTest::newRow("unreadable (mode 000, as nobody)")
-        << "unreadable" << validFile << true << QStringList() << QStringList() << validFile << "whole" << kept;
+        << &unreadable << validFile << true << QStringList() << QStringList() << validFile << "whole" << kept;
     // The store keeps what it could not write for the rest of the run; the next run has the old list.
     QTest::newRow("read-only file (as nobody)")
-        << "read-only file" << validFile << true << kept << QStringList(newest + kept) << validFile << "whole" << kept;
+        << &readOnlyFile << validFile << true << kept << QStringList(newest + kept) << validFile << "whole" << kept;
     QTest::newRow("read-only folder (as nobody)")
-        << "read-only folder" << validFile << true << kept << QStringList(newest + kept) << validFile << "whole" << kept;
+        << &readOnlyFolder << validFile << true << kept << QStringList(newest + kept) << validFile << "whole" << kept;
 }
 
 void SettingsFileTest::damagedSettingsFile()
 {
-    QFETCH(QString, setup);
+    QFETCH(Damage, damage);
     QFETCH(QByteArray, content);
     QFETCH(bool, asNobody);
     QFETCH(QStringList, shownAtStart);
@@ -109,33 +140,19 @@ void SettingsFileTest::damagedSettingsFile()
     QFETCH(QStringList, shownNextRun);
 
     const QString file = settingsFile(config());
-    const QByteArray name = QFile::encodeName(file);
-    if (setup == QLatin1StringView("folder")) {
-        QVERIFY(QDir().mkdir(file));
-    } else {
-        QVERIFY(writeBytes(file, content));
-        QCOMPARE(::chmod(name.constData(), 0644), 0);
-    }
-    mode_t folderMode = 0755;
-    if (setup == QLatin1StringView("unreadable"))
-        QCOMPARE(::chmod(name.constData(), 0), 0);
-    if (setup == QLatin1StringView("read-only file")) {
-        QCOMPARE(::chmod(name.constData(), 0444), 0);
-        folderMode = 0777;
-    }
-    if (setup == QLatin1StringView("read-only folder")) {
-        QCOMPARE(::chmod(name.constData(), 0666), 0);
-        folderMode = 0555;
-    }
-    QCOMPARE(::chmod(QFile::encodeName(folder()).constData(), folderMode), 0);
+    const bool folderInstead = damage == &folderInPlace;
+    chmodPath(folder(), 0755);
+    damage(file, content);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList entriesBefore = folderEntries(folder());
 
     std::unique_ptr<QProcess> writer = startWriter(m_dir->path(), QStringList {QStringLiteral("start")} + notedPaths, asNobody);
     const WriterRun run = finishWriter(*writer);
     // The test reads what is left, also when it does not run as root.
-    QCOMPARE(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
-    if (setup != QLatin1StringView("folder"))
-        QCOMPARE(::chmod(name.constData(), 0644), 0);
+    chmodPath(folder(), 0755);
+    if (!folderInstead)
+        chmodPath(file, 0644);
 
     const QStringList atStart = run.items(QStringLiteral("started"));
     const QStringList after = run.items(QStringLiteral("noted"));
@@ -176,7 +193,7 @@ void SettingsFileTest::damagedSettingsFile()
     QCOMPARE(after, shownAfter);
     QVERIFY2(malformation(stored).isEmpty(), qPrintable(malformation(stored)));
     QVERIFY(after.size() <= RecentFileItems::Count);
-    if (setup == QLatin1StringView("folder")) {
+    if (folderInstead) {
         QVERIFY(isFolder);
         QCOMPARE(folderEntries(file), QStringList());
     } else if (wholeFile) {

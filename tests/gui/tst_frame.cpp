@@ -41,7 +41,6 @@ private slots:
     void documentShortcutsGoneWithTheLastDocument();
 
 private:
-    QString expectedTitle() const;
     // Sends a key to whatever has the keyboard focus, as a person typing would.
     void press(const QKeySequence &keys);
 
@@ -71,14 +70,6 @@ void FrameTest::init()
 void FrameTest::cleanup()
 {
     m_editor.reset();
-}
-
-QString FrameTest::expectedTitle() const
-{
-    const DocumentWindow *active = m_editor->active();
-    if (!active || active->caption().isEmpty())
-        return frameTitle;
-    return frameTitle + QStringLiteral(" - [") + active->caption() + QLatin1Char(']');
 }
 
 void FrameTest::press(const QKeySequence &keys)
@@ -130,15 +121,10 @@ void FrameTest::titleFollowsTheActiveDocument()
     area->setActiveSubWindow(m_editor->subWindow(documents[1]));
     QCOMPARE(m_editor->frame.windowTitle(), frameTitle + QStringLiteral(" - [Untitled:2]"));
 
-    // Closing the active window hands over to another; the title names the one now active.
+    // Closing the active window hands over to the next one; the title names it.
     m_editor->subWindow(documents[1])->close();
     QTRY_COMPARE(m_editor->documents().size(), 2);
-    QVERIFY(m_editor->active());
-    QVERIFY(m_editor->active() != documents[1]);
-    QCOMPARE(m_editor->frame.windowTitle(), expectedTitle());
-    QVERIFY(!m_editor->frame.windowTitle().contains(QStringLiteral("Untitled:2")));
-
-    area->setActiveSubWindow(m_editor->subWindow(documents[2]));
+    QCOMPARE(m_editor->active(), documents[2]);
     QCOMPARE(m_editor->frame.windowTitle(), frameTitle + QStringLiteral(" - [Untitled:3]"));
     m_editor->subWindow(documents[2])->close();
     QTRY_COMPARE(m_editor->documents().size(), 1);
@@ -153,19 +139,21 @@ void FrameTest::titleFollowsTheActiveDocument()
 void FrameTest::titleShowsTheCaptionAsItIs_data()
 {
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Qt's modified mark in a path") << "/TMP/A[*]B.HTM";
-    QTest::newRow("two marks in a row") << "/TMP/[*][*].HTM";
-    QTest::newRow("a mark completed by the title's bracket") << "/TMP/X[*";
-    QTest::newRow("brackets and a star apart") << "/TMP/[A]*.HTM";
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Qt's modified mark in a path") << "/TMP/A[*]B.HTM" << "Corvane Velloran - [/TMP/A[*]B.HTM]";
+    QTest::newRow("two marks in a row") << "/TMP/[*][*].HTM" << "Corvane Velloran - [/TMP/[*][*].HTM]";
+    QTest::newRow("a mark completed by the title's bracket") << "/TMP/X[*" << "Corvane Velloran - [/TMP/X[*]";
+    QTest::newRow("brackets and a star apart") << "/TMP/[A]*.HTM" << "Corvane Velloran - [/TMP/[A]*.HTM]";
 }
 
 void FrameTest::titleShowsTheCaptionAsItIs()
 {
     QFETCH(QString, caption);
+    QFETCH(QString, title);
     m_editor->active()->setCaption(caption);
     // The title on the window as the desktop gets it, after Qt's own treatment of "[*]".
     QVERIFY(m_editor->frame.windowHandle());
-    QCOMPARE(m_editor->frame.windowHandle()->title(), frameTitle + QStringLiteral(" - [") + caption + QLatin1Char(']'));
+    QCOMPARE(m_editor->frame.windowHandle()->title(), title);
 }
 
 void FrameTest::documentMenus()
@@ -355,7 +343,8 @@ void FrameTest::closeShortcutClosesOnlyTheActiveDocument()
     press(QKeySequence(Qt::CTRL | Qt::Key_F4));
     QTRY_COMPARE(m_editor->documents(), (QList<DocumentWindow *> {documents[1], documents[2]}));
     QCOMPARE(m_editor->program.documents().openDocuments().size(), 2);
-    QCOMPARE(m_editor->frame.windowTitle(), expectedTitle());
+    QCOMPARE(m_editor->active(), documents[1]);
+    QCOMPARE(m_editor->frame.windowTitle(), frameTitle + QStringLiteral(" - [Untitled:2]"));
 }
 
 void FrameTest::documentShortcutsGoneWithTheLastDocument()

@@ -1,5 +1,7 @@
 // The file layer on real files in a temporary folder, and a document's bytes from file to file.
+#include "ChildProcess.h"
 #include "FakePlatform.h"
+#include "Nobody.h"
 #include "app/Program.h"
 #include "platform/posix/FileOutput.h"
 #include "platform/posix/LocalFileSystem.h"
@@ -41,30 +43,12 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// Runs a write as an unprivileged user, since permissions do not stop root.
+// Runs a write as the user nobody, since permissions do not stop root.
 QString writeAsNobody(const QString &path, const QByteArray &bytes)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("<pipe failed>");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        const QByteArray error = LocalFileSystem().writeAll(path, bytes).toUtf8();
-        [[maybe_unused]] const ssize_t written = ::write(fds[1], error.constData(), size_t(error.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray error;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        error.append(buffer, qsizetype(got));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(error);
+    const std::optional<QByteArray> error =
+        inChildProcess(&Nobody::become, [&] { return LocalFileSystem().writeAll(path, bytes).toUtf8(); });
+    return error ? QString::fromUtf8(*error) : QStringLiteral("<the child process failed>");
 }
 
 // Takes at most a few bytes a call and is interrupted every other call, as a slow pipe or a signal would.
@@ -273,8 +257,8 @@ void LocalFilesTest::ownReadOnlyFileIsRefused()
     writeFile(name, "old");
     QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(name).constData(), 0444) == 0);
-    QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
-    QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), Nobody::id, Nobody::id) == 0);
+    QVERIFY(::chown(QFile::encodeName(name).constData(), Nobody::id, Nobody::id) == 0);
 
     QCOMPARE(writeAsNobody(name, "new"), QStringLiteral("Permission denied"));
     QCOMPARE(readFile(name), QByteArray("old"));

@@ -3,7 +3,8 @@
 
 Run from anywhere:  python3 make_icons.py
 Everything it writes is committed; it only needs running again when an icon
-is redrawn. It writes, from the same drawings:
+is redrawn (tests/install/test_icons.py draws them again and compares). It
+writes, from the same drawings (--pictures and --theme name other folders):
   - next to this script, the built-in pictures: NAME_16.xpm and NAME_32.xpm,
     and NAME_64.png, the 32 px picture drawn again for screens at twice the
     pixel density;
@@ -17,6 +18,7 @@ Shapes recorder give outlines that are rendered, anti-aliased, at any size
 and written as SVG. The 16 px pictures are typed by hand.
 """
 
+import argparse
 import os
 import struct
 import zlib
@@ -24,12 +26,25 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_ICONS = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'data', 'icons'))
 # The hicolor theme's usual sizes; 16 is typed by hand and 32 is the pixel
-# drawing, the others are rendered from the shapes.
+# drawing, the others are rendered from the shapes. data/CMakeLists.txt
+# installs every app-SIZE.png there is, so this is the one list of them.
 APP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
+def _edges(pts):
+    """The sides of a polygon, as pairs of corners, the last one closing it."""
+    return zip(pts, pts[1:] + pts[:1])
+
+
 class Drawing:
-    """What the pixel canvas and the outline recorder draw alike, from their put() and line()."""
+    """What the pixel canvas and the outline recorder draw alike, from their put(), line() and fill()."""
+
+    def polygon(self, pts, fill, edge=None):
+        """Fills the polygon and, given an edge colour, draws its sides."""
+        self.fill(pts, fill)
+        if edge:
+            for (ax, ay), (bx, by) in _edges(pts):
+                self.line(ax, ay, bx, by, edge)
 
     def frame(self, x0, y0, x1, y1, c):
         """Rectangle outline, both corners inclusive."""
@@ -84,15 +99,12 @@ class Canvas(Drawing):
                 err += dx
                 y0 += sy
 
-    def polygon(self, pts, fill, edge=None):
-        """Fills the polygon (pixel centres inside it) and draws its edges."""
+    def fill(self, pts, c):
+        """Sets the pixels whose centres are inside the polygon."""
         for y in range(self.h):
             for x in range(self.w):
                 if _inside(pts, x + 0.5, y + 0.5):
-                    self.put(x, y, fill)
-        if edge:
-            for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
-                self.line(ax, ay, bx, by, edge)
+                    self.put(x, y, c)
 
     def chevron(self, x_end, x_tip, y0, y1, c):
         """An angle bracket three pixels thick: from (x_end, y0) to its tip
@@ -119,9 +131,8 @@ def _inside(pts, x, y):
     filled area matches the edges drawn with line().
     """
     pts = [(px + 0.5, py + 0.5) for px, py in pts]
-    n, inside = len(pts), False
-    for i in range(n):
-        (ax, ay), (bx, by) = pts[i], pts[(i + 1) % n]
+    inside = False
+    for (ax, ay), (bx, by) in _edges(pts):
         if (ay > y) != (by > y):
             cx = ax + (y - ay) * (bx - ax) / (by - ay)
             if x < cx:
@@ -162,11 +173,8 @@ class Shapes(Drawing):
         self._add([(ax - ux + uy, ay - uy - ux), (bx + ux + uy, by + uy - ux),
                    (bx + ux - uy, by + uy + ux), (ax - ux - uy, ay - uy + ux)], c)
 
-    def polygon(self, pts, fill, edge=None):
-        self._add([(x + 0.5, y + 0.5) for x, y in pts], fill)
-        if edge:
-            for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
-                self.line(ax, ay, bx, by, edge)
+    def fill(self, pts, c):
+        self._add([(x + 0.5, y + 0.5) for x, y in pts], c)
 
     def chevron(self, x_end, x_tip, y0, y1, c):
         """One outline round the pixels that Canvas.chevron sets, so the
@@ -193,7 +201,7 @@ def render(shapes, size, palette, samples=4):
     for pts, key in shapes.shapes:
         value = bytes([index[key]])
         pts = [(x * scale, y * scale) for x, y in pts]
-        edges = list(zip(pts, pts[1:] + pts[:1]))
+        edges = list(_edges(pts))
         top = max(0, int(min(y for _, y in pts)))
         bottom = min(n - 1, int(max(y for _, y in pts)) + 1)
         for row in range(top, bottom + 1):
@@ -262,9 +270,10 @@ def _number(v):
     return ('%.3f' % v).rstrip('0').rstrip('.')
 
 
-def write_xpm(name, canvas, palette):
+def write_xpm(path, canvas, palette):
     """palette: list of (key, colour) pairs; ' ' (None) is added first."""
     palette = [(' ', 'None')] + list(palette)
+    name = os.path.basename(path)
     assert len(palette) <= 16, name
     keys = {k for k, _ in palette}
     used = {ch for row in canvas.px for ch in row}
@@ -277,12 +286,11 @@ def write_xpm(name, canvas, palette):
     out += ['"%s",' % ''.join(row) for row in canvas.px]
     out[-1] = out[-1].rstrip(',')
     out.append('};')
-    with open(os.path.join(HERE, name), 'w') as f:
+    with open(path, 'w') as f:
         f.write('\n'.join(out) + '\n')
 
 
-# ---------------------------------------------------------------- open ----
-# A manila folder, its front flap tipped forward so the folder looks open,
+# Open: a manila folder, its front flap tipped forward so the folder looks open,
 # with a sheet of paper showing inside.
 OPEN_PALETTE = [
     ('k', '#3A2A08'),   # outline
@@ -335,8 +343,7 @@ def open_16():
     return c
 
 
-# ---------------------------------------------------------------- save ----
-# A floppy disk: dark blue body with a notched corner, sliding metal
+# Save: a floppy disk: dark blue body with a notched corner, sliding metal
 # shutter at the top and a white label at the bottom.
 SAVE_PALETTE = [
     ('k', '#101828'),   # outline
@@ -394,8 +401,7 @@ def save_16():
     return c
 
 
-# ---------------------------------------------------------------- exit ----
-# A red octagonal stop sign with a white rim and the word STOP.
+# Exit: a red octagonal stop sign with a white rim and the word STOP.
 EXIT_PALETTE = [
     ('k', '#5A0000'),   # outline
     ('w', '#FFFFFF'),   # rim and letters
@@ -419,7 +425,7 @@ def octagon(x0, y0, x1, y1, cut):
 def clip_below(pts, y_max):
     """The part of a polygon above the line y = y_max (Sutherland-Hodgman)."""
     out = []
-    for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
+    for (ax, ay), (bx, by) in _edges(pts):
         if ay <= y_max:
             out.append((ax, ay))
         if (ay <= y_max) != (by <= y_max):
@@ -463,8 +469,7 @@ def exit_16():
     return c
 
 
-# --------------------------------------------------------------- print ----
-# A grey rubbish bin with a lid and handle and vertical ribs.
+# Print: a grey rubbish bin with a lid and handle and vertical ribs.
 PRINT_PALETTE = [
     ('k', '#202226'),   # outline
     ('g', '#9AA0A8'),   # body
@@ -515,8 +520,7 @@ def print_16():
     return c
 
 
-# ----------------------------------------------------------------- app ----
-# Velloran's own icon: a sheet of paper with a turned-down corner and a
+# The application: Velloran's own icon, a sheet of paper with a turned-down corner and a
 # pair of angle brackets on it.
 APP_PALETTE = [
     ('k', '#2A2E38'),   # outline
@@ -574,13 +578,15 @@ ICONS = [
 ]
 
 
-def main():
+def draw(pictures=HERE, theme=DATA_ICONS):
+    """Writes the built-in pictures into pictures and the application icon
+    for the icon theme into theme."""
+    os.makedirs(pictures, exist_ok=True)
     for name, palette, big, small in ICONS:
-        write_xpm(name + '_32.xpm', big(Canvas(32)), palette)
-        write_xpm(name + '_16.xpm', small(), palette)
-        write_png(os.path.join(HERE, name + '_64.png'), render(big(Shapes()), 64, palette))
-
-    os.makedirs(DATA_ICONS, exist_ok=True)
+        write_xpm(os.path.join(pictures, name + '_32.xpm'), big(Canvas(32)), palette)
+        write_xpm(os.path.join(pictures, name + '_16.xpm'), small(), palette)
+        write_png(os.path.join(pictures, name + '_64.png'), render(big(Shapes()), 64, palette))
+    os.makedirs(theme, exist_ok=True)
     shapes = app_32(Shapes())
     for size in APP_SIZES:
         if size == 16:
@@ -589,8 +595,16 @@ def main():
             rows = canvas_rows(app_32(Canvas(32)), APP_PALETTE)
         else:
             rows = render(shapes, size, APP_PALETTE)
-        write_png(os.path.join(DATA_ICONS, 'app-%d.png' % size), rows)
-    write_svg(os.path.join(DATA_ICONS, 'app.svg'), shapes, APP_PALETTE, 'Velloran')
+        write_png(os.path.join(theme, 'app-%d.png' % size), rows)
+    write_svg(os.path.join(theme, 'app.svg'), shapes, APP_PALETTE, 'Velloran')
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--pictures', default=HERE, help='folder of the built-in pictures (this one)')
+    parser.add_argument('--theme', default=DATA_ICONS, help='folder of the themed icon (data/icons)')
+    options = parser.parse_args()
+    draw(options.pictures, options.theme)
 
 
 if __name__ == '__main__':
