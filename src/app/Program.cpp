@@ -9,7 +9,25 @@
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/Process.h"
+#include "platform/SessionSave.h"
 #include "platform/TextArea.h"
+
+// Marks questions about changed text as being on screen, for the stop signals that come meanwhile.
+class Program::Asking
+{
+public:
+    explicit Asking(Program &program) : m_program(program) { ++m_program.m_asking; }
+    ~Asking()
+    {
+        if (--m_program.m_asking == 0)
+            m_program.m_signalledWhileAsking = false;
+    }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+
+private:
+    Program &m_program;
+};
 
 Program::Program(const Platform &platform)
     : m_platform(platform), m_recent(platform.settings, platform.recentItems), m_files(platform, *this, m_recent)
@@ -73,12 +91,72 @@ void Program::reopenRecent(int index)
 
 bool Program::exitProgram()
 {
+    if (!mayDropAllChanges())
+        return false;
+    m_platform.process.exitNow();
+    return true;
+}
+
+bool Program::anyChanged() const
+{
+    for (const Document *document : m_table.openDocuments()) {
+        if (document->isModified())
+            return true;
+    }
+    return false;
+}
+
+bool Program::mayDropAllChanges()
+{
+    const Asking asking(*this);
     for (Document *document : m_table.openDocuments()) {
         if (!mayDropChanges(*document))
             return false;
     }
-    m_platform.process.exitNow();
     return true;
+}
+
+void Program::sessionSaving(SessionSave &save)
+{
+    m_sessionEndAgreed = false;
+    // A question that is up already is the user's to answer first: the session cannot end before.
+    if (m_asking > 0) {
+        save.cancelEnd();
+        return;
+    }
+    const Asking asking(*this);
+    // Where the session manager forbids questions, the changes go with the session: the program keeps
+    // nothing of a document but what was saved.
+    if (anyChanged() && save.allowsQuestions() && !mayDropAllChanges()) {
+        save.cancelEnd();
+        return;
+    }
+    m_sessionEndAgreed = true;
+}
+
+void Program::sessionEnds()
+{
+    if (m_sessionEndAgreed) {
+        m_platform.process.exitNow();
+        return;
+    }
+    // Told to end unasked: the questions of Exit, unless they are on screen already.
+    if (m_asking == 0)
+        exitProgram();
+}
+
+void Program::stopSignal(int signal)
+{
+    if (m_asking > 0) {
+        // The first signal is answered by the questions on screen; a second one insists.
+        if (m_signalledWhileAsking)
+            m_platform.process.endBySignal(signal);
+        m_signalledWhileAsking = true;
+        return;
+    }
+    const Asking asking(*this);
+    m_signalledWhileAsking = true;
+    exitProgram();
 }
 
 bool Program::mayDropChanges(Document &document)
@@ -147,6 +225,7 @@ void Program::documentResized(Document &document, bool minimized, int innerWidth
 
 bool Program::documentMayClose(Document &document)
 {
+    const Asking asking(*this);
     return mayDropChanges(document);
 }
 
