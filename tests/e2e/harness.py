@@ -137,7 +137,9 @@ class Child:
     def stop(self, timeout=5.0):
         """Ends the process group (TERM, then KILL) and reaps the leader. Safe to call twice."""
         if self.process.returncode is None:
-            # The leader is not reaped yet, so the group id still belongs to this group.
+            # The leader is not reaped yet, so the group id still belongs to this group. Twice: the program
+            # asks about changed text at the first TERM, and a second one ends it at once.
+            self._signal_group(signal.SIGTERM)
             self._signal_group(signal.SIGTERM)
             try:
                 self.process.wait(timeout=timeout)
