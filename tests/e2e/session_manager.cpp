@@ -13,6 +13,7 @@
 #include <X11/SM/SMlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,26 +101,23 @@ void saveYourselfDone(SmsConn, SmPointer, Bool success)
     report("save-yourself-done success=" + std::to_string(success ? 1 : 0));
 }
 
-void closeIce(IceConn ice);
-
-void forget(SmsConn sms)
+void drop(std::vector<Client>::iterator client)
 {
-    for (auto it = clients.begin(); it != clients.end(); ++it) {
-        if (it->sms == sms) {
-            const IceConn ice = it->ice;
-            clients.erase(it);
-            SmsCleanUp(sms);
-            closeIce(ice);
-            return;
-        }
-    }
+    const Client gone = *client;
+    clients.erase(client);
+    if (gone.sms)
+        SmsCleanUp(gone.sms);
+    IceSetShutdownNegotiation(gone.ice, False);
+    IceCloseConnection(gone.ice);
 }
 
 void closeConnection(SmsConn sms, SmPointer, int count, char **reasons)
 {
     report("closed");
     SmFreeReasons(count, reasons);
-    forget(sms);
+    const auto client = std::find_if(clients.begin(), clients.end(), [sms](const Client &c) { return c.sms == sms; });
+    if (client != clients.end())
+        drop(client);
 }
 
 void setProperties(SmsConn, SmPointer, int count, SmProp **properties)
@@ -209,12 +207,6 @@ bool command(const std::string &line)
     return true;
 }
 
-void closeIce(IceConn ice)
-{
-    IceSetShutdownNegotiation(ice, False);
-    IceCloseConnection(ice);
-}
-
 void acceptClient(IceListenObj listener)
 {
     IceAcceptStatus status;
@@ -227,35 +219,20 @@ void acceptClient(IceListenObj listener)
         if (IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess)
             break;
     }
-    if (IceConnectionStatus(ice) != IceConnectAccepted) {
-        clients.pop_back();
-        closeIce(ice);
-    }
-}
-
-bool isClient(IceConn ice)
-{
-    for (const Client &client : clients) {
-        if (client.ice == ice)
-            return true;
-    }
-    return false;
+    if (IceConnectionStatus(ice) != IceConnectAccepted)
+        drop(clients.end() - 1);
 }
 
 void serveClient(IceConn ice)
 {
-    if (!isClient(ice) || IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesSuccess)
+    const auto client = std::find_if(clients.begin(), clients.end(), [ice](const Client &c) { return c.ice == ice; });
+    if (client == clients.end() || IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesSuccess)
         return;
     report("lost");
-    for (auto it = clients.begin(); it != clients.end(); ++it) {
-        if (it->ice == ice) {
-            if (it->sms)
-                SmsCleanUp(it->sms);
-            clients.erase(it);
-            closeIce(ice);
-            return;
-        }
-    }
+    // Messages processed above may have closed it already.
+    const auto still = std::find_if(clients.begin(), clients.end(), [ice](const Client &c) { return c.ice == ice; });
+    if (still != clients.end())
+        drop(still);
 }
 
 // Reads commands until stdin ends; false then.

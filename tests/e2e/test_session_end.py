@@ -37,7 +37,7 @@ def start(s, sm):
 def change(s, area, typed="x"):
     before = harness.text(area)
     s.type(typed)
-    return harness.wait_for_text(area, lambda t: t != before and typed in t, "the typed keys")
+    return harness.wait_for_text(area, lambda t: len(t) == len(before) + len(typed) and typed in t, "the typed keys")
 
 
 def question_on_screen(s, sm, since, expected):
@@ -77,6 +77,8 @@ def one_changed_document(s, sm, folder):
                                               "save-yourself-done success=0"], "the logout answered with Cancel")
     harness.expect_equal(s.program.running(), True, "the program after Cancel")
     harness.expect_equal(harness.text(s.active_text_area()), text, "the text after Cancel")
+    # The logout over, keys reach the document again.
+    change(s, area, "y")
     harness.expect_equal({k: v for k, v in sm.properties(mark).items() if k in RESTART}, RESTART, "the restart")
     harness.expect_equal(sm.properties(mark).get("RestartCommand"), s.program_path, "the restart command")
 
