@@ -10,7 +10,7 @@ class QSocketNotifier;
 
 // TERM, INT and HUP, caught and handed to the event loop: the handler only writes the signal's number
 // into a pipe, and a socket notifier reads it there, one signal at a time, so that a signal that comes
-// while a question is on screen reaches the program from that question's own loop. One at a time.
+// while a question is on screen reaches the program from that question's own loop. A process has one.
 class StopSignals : public QObject
 {
     Q_OBJECT
