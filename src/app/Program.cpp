@@ -12,6 +12,8 @@
 #include "platform/SessionSave.h"
 #include "platform/TextArea.h"
 
+#include <utility>
+
 // Marks questions about changed text as being on screen, for the stop signals that come meanwhile.
 class Program::Asking
 {
@@ -154,6 +156,11 @@ void Program::stopSignal(int signal)
         m_signalledWhileAsking = true;
         return;
     }
+    endForSignal();
+}
+
+void Program::endForSignal()
+{
     const Asking asking(*this);
     m_signalledWhileAsking = true;
     exitProgram();
@@ -225,11 +232,18 @@ void Program::documentResized(Document &document, bool minimized, int innerWidth
 
 bool Program::documentMayClose(Document &document)
 {
+    const bool outermost = m_asking == 0;
     const Asking asking(*this);
-    return mayDropChanges(document);
+    const bool mayClose = mayDropChanges(document);
+    // A stop signal that came while this document was asked about wants the whole program ended: once the
+    // document has gone, the others are asked about.
+    m_endAfterClose = mayClose && outermost && m_signalledWhileAsking;
+    return mayClose;
 }
 
 void Program::documentClosed(Document &document)
 {
     m_table.forget(&document);
+    if (std::exchange(m_endAfterClose, false))
+        endForSignal();
 }

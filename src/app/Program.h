@@ -49,6 +49,8 @@ private:
     bool mayDropAllChanges();
     // Asks about a changed document; false when the user chose to keep it (or its save failed).
     bool mayDropChanges(Document &document);
+    // The questions of Exit for a stop signal; a second signal while they are up ends the program.
+    void endForSignal();
 
     Platform m_platform;
     DocumentTable m_table;
@@ -58,6 +60,8 @@ private:
     int m_asking = 0;
     // A stop signal came while they are; the next one ends the program at once.
     bool m_signalledWhileAsking = false;
+    // Such a signal came while a document's own close was asked about; the end follows the close.
+    bool m_endAfterClose = false;
     // The session's last save found nothing the user wants kept: its end comes without questions.
     bool m_sessionEndAgreed = false;
 };

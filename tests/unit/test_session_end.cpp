@@ -83,6 +83,8 @@ private slots:
     void aLaterCancelledLogoutTakesTheAgreementBack();
     void stopSignals_data();
     void stopSignals();
+    void aSignalDuringACloseQuestionEndsAfterTheClose_data();
+    void aSignalDuringACloseQuestionEndsAfterTheClose();
     void signalsReachTheEventLoopInOrder();
 };
 
@@ -191,6 +193,40 @@ void TestSessionEnd::stopSignals()
 
     editor.program.stopSignal(SIGTERM);
     QCOMPARE(editor.seen(), seen);
+}
+
+void TestSessionEnd::aSignalDuringACloseQuestionEndsAfterTheClose_data()
+{
+    QTest::addColumn<QList<Choice>>("choices");  // for the closing start-up window, then Untitled:2
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("Cancel keeps the window and the program") << QList<Choice> {Choice::Cancel} << QStringList {askFirst};
+    QTest::newRow("Discard closes it, then the rest is asked")
+        << QList<Choice> {Choice::Discard, Choice::Cancel} << QStringList {askFirst, askSecond};
+    QTest::newRow("Discard both ends the program")
+        << QList<Choice> {Choice::Discard, Choice::Discard} << QStringList {askFirst, askSecond, "exit"};
+}
+
+void TestSessionEnd::aSignalDuringACloseQuestionEndsAfterTheClose()
+{
+    QFETCH(QList<Choice>, choices);
+    QFETCH(QStringList, seen);
+    Editor editor({1, 2});
+    editor.fake.messages.choices = choices;
+    editor.fake.messages.whileAsking = [&] {
+        editor.fake.messages.whileAsking = nullptr;
+        editor.program.stopSignal(SIGTERM);
+    };
+    FakeDocument *first = editor.fake.document(0);
+
+    if (editor.program.documentMayClose(*first)) {
+        editor.fake.frame.close(first);
+        editor.program.documentClosed(*first);
+    }
+    QCOMPARE(editor.seen(), seen);
+    // Answered, the signal is spent: the next one asks again instead of ending the program.
+    editor.fake.log.entries.clear();
+    editor.program.stopSignal(SIGTERM);
+    QCOMPARE(editor.fake.process.signalEnds, QList<int> {});
 }
 
 void TestSessionEnd::signalsReachTheEventLoopInOrder()
