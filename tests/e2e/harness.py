@@ -114,8 +114,11 @@ def _own_children():
 class Child:
     """One process the session started, in a process group of its own so that its helpers stop with it."""
 
-    def __init__(self, name, argv, env, log_path, cwd=None, pass_fds=()):
+    def __init__(self, name, argv, env, log_path, cwd=None, pass_fds=(), terms=1):
         self.name = name
+        # How many TERMs stop() sends at once: the program asks about changed text at the first, and a
+        # second ends it; a server such as Orca needs its one TERM to end cleanly.
+        self.terms = terms
         self.argv = argv
         self.log_path = log_path
         self._log = open(log_path, "ab")
@@ -137,10 +140,9 @@ class Child:
     def stop(self, timeout=5.0):
         """Ends the process group (TERM, then KILL) and reaps the leader. Safe to call twice."""
         if self.process.returncode is None:
-            # The leader is not reaped yet, so the group id still belongs to this group. Twice: the program
-            # asks about changed text at the first TERM, and a second one ends it at once.
-            self._signal_group(signal.SIGTERM)
-            self._signal_group(signal.SIGTERM)
+            # The leader is not reaped yet, so the group id still belongs to this group.
+            for _ in range(self.terms):
+                self._signal_group(signal.SIGTERM)
             try:
                 self.process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
@@ -381,7 +383,7 @@ class Session:
 
         env adds variables for this start only (another CUPS_SERVER, …)."""
         argv = [self.program_path] + (self.program_args if args is None else list(args))
-        self.program = self._spawn(name, argv, cwd=self.home, env=dict(self.env, **(env or {})))
+        self.program = self._spawn(name, argv, cwd=self.home, env=dict(self.env, **(env or {})), terms=2)
         self._application = None
         self.window = self.wait_for_window(f"^{re.escape(FRAME_TITLE)}", timeout=timeout)
         return self.program
@@ -406,8 +408,8 @@ class Session:
             self._application = None
         self.program, self.window = running.child, running.window
 
-    def _spawn(self, name, argv, cwd=None, env=None):
-        child = Child(name, argv, env or self.env, os.path.join(self.logs, f"{name}.log"), cwd=cwd)
+    def _spawn(self, name, argv, cwd=None, env=None, terms=1):
+        child = Child(name, argv, env or self.env, os.path.join(self.logs, f"{name}.log"), cwd=cwd, terms=terms)
         self._children.append(child)
         return child
 
