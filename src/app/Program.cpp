@@ -10,7 +10,27 @@
 #include "platform/MessageBox.h"
 #include "platform/MousePointer.h"
 #include "platform/Process.h"
+#include "platform/SessionSave.h"
 #include "platform/TextArea.h"
+
+#include <utility>
+
+// Marks questions about changed text as being on screen, for the stop signals that come meanwhile.
+class Program::Asking
+{
+public:
+    explicit Asking(Program &program) : m_program(program) { ++m_program.m_asking; }
+    ~Asking()
+    {
+        if (--m_program.m_asking == 0)
+            m_program.m_signalledWhileAsking = false;
+    }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+
+private:
+    Program &m_program;
+};
 
 Program::Program(const Platform &platform)
     : m_platform(platform), m_recent(platform.settings, platform.recentItems), m_files(platform, *this, m_recent)
@@ -74,12 +94,77 @@ void Program::reopenRecent(int index)
 
 bool Program::exitProgram()
 {
+    if (!mayDropAllChanges())
+        return false;
+    m_platform.process.exitNow();
+    return true;
+}
+
+bool Program::anyChanged() const
+{
+    for (const Document *document : m_table.openDocuments()) {
+        if (document->isModified())
+            return true;
+    }
+    return false;
+}
+
+bool Program::mayDropAllChanges()
+{
+    const Asking asking(*this);
     for (Document *document : m_table.openDocuments()) {
         if (!mayDropChanges(*document))
             return false;
     }
-    m_platform.process.exitNow();
     return true;
+}
+
+void Program::sessionSaving(SessionSave &save)
+{
+    m_sessionEndAgreed = false;
+    // A question that is up already is the user's to answer first: the session cannot end before.
+    if (m_asking > 0) {
+        save.cancelEnd();
+        return;
+    }
+    const Asking asking(*this);
+    // Where the session manager forbids questions, the changes go with the session: the program keeps
+    // nothing of a document but what was saved.
+    if (anyChanged() && save.allowsQuestions() && !mayDropAllChanges()) {
+        save.cancelEnd();
+        return;
+    }
+    m_sessionEndAgreed = true;
+}
+
+void Program::sessionEnds()
+{
+    if (m_sessionEndAgreed) {
+        m_platform.process.exitNow();
+        return;
+    }
+    // Told to end unasked: the questions of Exit, unless they are on screen already.
+    if (m_asking == 0)
+        exitProgram();
+}
+
+void Program::stopSignal(int signal)
+{
+    if (m_asking > 0) {
+        // The first signal is answered by the questions on screen; a second one insists.
+        if (m_signalledWhileAsking)
+            m_platform.process.endBySignal(signal);
+        m_signalledWhileAsking = true;
+        return;
+    }
+    endForSignal();
+}
+
+void Program::endForSignal()
+{
+    const Asking asking(*this);
+    m_signalledWhileAsking = true;
+    exitProgram();
 }
 
 bool Program::mayDropChanges(Document &document)
@@ -148,10 +233,18 @@ void Program::documentResized(Document &document, bool minimized, int innerWidth
 
 bool Program::documentMayClose(Document &document)
 {
-    return mayDropChanges(document);
+    const bool outermost = m_asking == 0;
+    const Asking asking(*this);
+    const bool mayClose = mayDropChanges(document);
+    // A stop signal that came while this document was asked about wants the whole program ended: once the
+    // document has gone, the others are asked about.
+    m_endAfterClose = mayClose && outermost && m_signalledWhileAsking;
+    return mayClose;
 }
 
 void Program::documentClosed(Document &document)
 {
     m_table.forget(&document);
+    if (std::exchange(m_endAfterClose, false))
+        endForSignal();
 }

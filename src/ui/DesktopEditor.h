@@ -3,12 +3,14 @@
 #include "app/Program.h"
 #include "platform/posix/LocalFileSystem.h"
 #include "platform/posix/LocalFolders.h"
+#include "platform/posix/StopSignals.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
 #include "platform/qt/QtPrintDialog.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtProcess.h"
+#include "platform/qt/QtSessionManagement.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/X11KeyLockState.h"
 #include "ui/MainWindow.h"
@@ -33,4 +35,6 @@ struct DesktopEditor
     QtProcess process;
     QtSettingsStore settings;
     Program program;
+    QtSessionManagement session {program};
+    StopSignals stopSignals {program};
 };

@@ -252,7 +252,7 @@ class Session:
 
         env adds variables for this start only (another CUPS_SERVER, …)."""
         argv = [self.program_path] + (self.program_args if args is None else list(args))
-        self.program = self._spawn(name, argv, cwd=self.home, env=dict(self.env, **(env or {})))
+        self.program = self._spawn(name, argv, cwd=self.home, env=dict(self.env, **(env or {})), terms=2)
         self._application = None
         self.window = self.wait_for_window(f"^{re.escape(FRAME_TITLE)}", timeout=timeout)
         return self.program
@@ -277,8 +277,8 @@ class Session:
             self._application = None
         self.program, self.window = running.child, running.window
 
-    def _spawn(self, name, argv, cwd=None, env=None):
-        child = Child(name, argv, env or self.env, os.path.join(self.logs, f"{name}.log"), cwd=cwd)
+    def _spawn(self, name, argv, cwd=None, env=None, terms=1):
+        child = Child(name, argv, env or self.env, os.path.join(self.logs, f"{name}.log"), cwd=cwd, terms=terms)
         self._children.append(child)
         return child
 

@@ -49,8 +49,11 @@ def own_children():
 class Child:
     """One process the session started, in a process group of its own so that its helpers stop with it."""
 
-    def __init__(self, name, argv, env, log_path, cwd=None, pass_fds=()):
+    def __init__(self, name, argv, env, log_path, cwd=None, pass_fds=(), terms=1):
         self.name = name
+        # How many TERMs stop() sends at once: the program asks about changed text at the first, and a
+        # second ends it; a server such as Orca needs its one TERM to end cleanly.
+        self.terms = terms
         self.argv = argv
         self.log_path = log_path
         self._log = open(log_path, "ab")
@@ -73,7 +76,8 @@ class Child:
         """Ends the process group (TERM, then KILL) and reaps the leader. Safe to call twice."""
         if self.process.returncode is None:
             # The leader is not reaped yet, so the group id still belongs to this group.
-            self._signal_group(signal.SIGTERM)
+            for _ in range(self.terms):
+                self._signal_group(signal.SIGTERM)
             try:
                 self.process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:

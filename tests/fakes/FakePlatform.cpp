@@ -149,6 +149,12 @@ void FakeProcess::exitNow()
     ++exits;
 }
 
+void FakeProcess::endBySignal(int signal)
+{
+    m_log.add(QStringLiteral("end by signal %1").arg(signal));
+    signalEnds << signal;
+}
+
 FakeRecentFileItems::FakeRecentFileItems(EventLog &log)
     : captions {QStringLiteral("-"), QStringLiteral("RecentFile1"), QStringLiteral("RecentFile2"),
                 QStringLiteral("RecentFile3"), QStringLiteral("RecentFile4")},

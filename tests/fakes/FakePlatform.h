@@ -178,8 +178,10 @@ public:
     explicit FakeProcess(EventLog &log) : m_log(log) {}
     void setWorkingFolderToProgramFolder() override { m_log.add(QStringLiteral("working folder")); }
     void exitNow() override;
+    void endBySignal(int signal) override;
 
     int exits = 0;
+    QList<int> signalEnds;  // the signals the program ended by, in order
 
 private:
     EventLog &m_log;

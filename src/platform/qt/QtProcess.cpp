@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <csignal>
+#include <cstdlib>
 
 void QtProcess::setWorkingFolderToProgramFolder()
 {
@@ -12,4 +14,12 @@ void QtProcess::exitNow()
 {
     // Quitting the event loop lets main() destroy the windows; no window's own close handling runs.
     QCoreApplication::exit(0);
+}
+
+void QtProcess::endBySignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    // A signal whose default is not to end the process still ends it, with the shell's status for it.
+    std::_Exit(128 + signal);
 }

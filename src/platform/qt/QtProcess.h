@@ -7,4 +7,5 @@ class QtProcess : public Process
 public:
     void setWorkingFolderToProgramFolder() override;
     void exitNow() override;
+    void endBySignal(int signal) override;
 };

@@ -1,0 +1,60 @@
+"""TERM, INT and HUP sent to the program (kill, a terminal's Ctrl+C or hang-up, a service manager): with nothing
+changed it ends at once with 0; with changed text it asks as Exit does, Cancel keeps it running with its text,
+and a second signal while the question is up ends it at once, dying of that signal."""
+
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+
+QUESTION = "Do you want to save the changes to the untitled document?"
+
+
+def send(s, number):
+    s.program.process.send_signal(number)
+
+
+def nothing_changed(s, number):
+    s.start_program()
+    s.text_area()
+    send(s, number)
+    harness.expect_equal(s.wait_for_exit(), 0, f"velloran's exit code after {number.name}")
+
+
+def changed(s, number):
+    s.start_program()
+    area = s.text_area()
+    s.type("x")
+    text = harness.wait_for_text(area, lambda t: "x" in t, "the typed key")
+
+    send(s, number)
+    box = s.message_box("Velloran")
+    harness.expect_equal(harness.labels(box), [QUESTION], f"the question after {number.name}")
+    s.screenshot(f"stop_signals-{number.name}.png")
+    harness.press(s.button("Cancel", root=box))
+    s.wait_for_dialog_to_close(box)
+    harness.expect_equal(s.program.running(), True, f"the program after {number.name} and Cancel")
+    harness.expect_equal(harness.text(s.active_text_area()), text, "the text after Cancel")
+
+    send(s, number)
+    s.message_box("Velloran")
+    send(s, number)
+    harness.expect_equal(s.wait_for_exit(), -number, f"velloran's exit after a second {number.name}")
+
+
+CASES = [(nothing_changed, signal.SIGTERM), (changed, signal.SIGTERM), (nothing_changed, signal.SIGINT),
+         (changed, signal.SIGINT), (nothing_changed, signal.SIGHUP)]
+
+
+def main():
+    with harness.Session.from_command_line("stop_signals", start_program=False) as s:
+        for case, number in CASES:
+            print(f"case: {case.__name__}, {number.name}", flush=True)
+            case(s, number)
+
+
+if __name__ == "__main__":
+    harness.run_test(main)
