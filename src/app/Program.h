@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/DocumentTable.h"
+#include "app/EndRequests.h"
 #include "app/ProgramEvents.h"
 #include "files/DocumentCreator.h"
 #include "files/DocumentFiles.h"
 #include "files/RecentFiles.h"
-#include "platform/EndRequests.h"
 #include "platform/Platform.h"
 
 #include <QtGlobal>

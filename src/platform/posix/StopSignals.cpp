@@ -1,6 +1,6 @@
 #include "StopSignals.h"
 
-#include "platform/EndRequests.h"
+#include "app/EndRequests.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "QtSessionManagement.h"
 
-#include "platform/EndRequests.h"
+#include "app/EndRequests.h"
 #include "platform/SessionSave.h"
 
 #include <QCoreApplication>
