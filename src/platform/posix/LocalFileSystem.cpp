@@ -3,6 +3,7 @@
 #include "LinkTarget.h"
 #include "SaveByRename.h"
 #include "SaveInPlace.h"
+#include "SharedFolderRule.h"
 
 #include <QFile>
 
@@ -73,15 +74,11 @@ QString LocalFileSystem::writeAll(const QString &path, const QByteArray &bytes)
     const LinkTarget target = LinkTarget::of(QFile::encodeName(path));
     if (target.error)
         return systemError(target.error);
-    struct stat old {};
-    if (::stat(target.path.constData(), &old) != 0) {
-        if (errno != ENOENT)
-            return systemError(errno);
+    if (!target.exists)
         return message(SaveByRename(*m_output).save(target.path, bytes, nullptr).error);
-    }
-    if (const int error = refusal(target.path, old))
+    if (const int error = refusal(target.path, target.info))
         return systemError(error);
-    return message(replace(target.path, bytes, old));
+    return message(replace(target.path, bytes, target.info));
 }
 
 int LocalFileSystem::refusal(const QByteArray &target, const struct stat &old)
@@ -91,6 +88,8 @@ int LocalFileSystem::refusal(const QByteArray &target, const struct stat &old)
     // A FIFO, socket or device is not a document: opening one to write could wait for ever.
     if (!S_ISREG(old.st_mode))
         return EINVAL;
+    if (const int error = SharedFolderRule::refusal(target, old))
+        return error;
     // A rename would replace a file that its permissions keep from being written.
     return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }

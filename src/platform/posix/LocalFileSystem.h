@@ -7,7 +7,8 @@
 
 // Documents on the local disk. A save replaces the file by rename when the new file can be given
 // everything the old one was (owner, mode, attributes; one name only), and writes it in place
-// otherwise; either way a failure it can see leaves the old file whole, and links stay links.
+// otherwise; either way a failure it can see leaves the old file whole, and links stay links. Where
+// the name leads is the system's answer, and in a shared folder a file another user planted is refused.
 class LocalFileSystem : public FileSystem
 {
 public:

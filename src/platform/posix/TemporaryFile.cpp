@@ -1,5 +1,7 @@
 #include "TemporaryFile.h"
 
+#include "PathParts.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -7,15 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-} // namespace
+using PathParts::folderOf;
 
 TemporaryFile::TemporaryFile(const QByteArray &target) : m_target(target)
 {
@@ -111,8 +105,9 @@ int TemporaryFile::giveName()
 QByteArray TemporaryFile::freshName(const QByteArray &folder) const
 {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Drawn from the system's random source: in a shared folder another user must not foresee the name.
     QByteArray name = folder + "/.velloran-";
     for (int i = 0; i < 6; ++i)
-        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        name += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
     return name;
 }
