@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+// The system's protections for shared folders (fs.protected_symlinks, fs.protected_regular) set for
+// as long as this lives, then given back their old values. The settings hold for the whole machine,
+// so they are given back on every way out: by the destructor, and by a watcher process of their own
+// when this process dies first (a crash, a kill on timeout).
+class KernelProtection
+{
+public:
+    KernelProtection(int symlinks, int regular);
+    ~KernelProtection();
+    KernelProtection(const KernelProtection &) = delete;
+    KernelProtection &operator=(const KernelProtection &) = delete;
+
+    // Empty when both settings are on as asked; else why not.
+    QString whyNot() const { return m_whyNot; }
+    // Why these settings cannot be changed here (not root, a read-only /proc), or empty when they can.
+    static QString unavailable();
+
+private:
+    struct Setting
+    {
+        const char *path;
+        QByteArray old;
+    };
+    void startWatcher();
+    void restore() const;
+
+    Setting m_settings[2] = {{"/proc/sys/fs/protected_symlinks", {}}, {"/proc/sys/fs/protected_regular", {}}};
+    pid_t m_watcher = -1;
+    int m_watcherPipe = -1;
+    QString m_whyNot;
+};
