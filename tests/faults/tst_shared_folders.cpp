@@ -6,11 +6,11 @@
 #include "FaultReport.h"
 #include "FileSnapshot.h"
 #include "KernelProtection.h"
+#include "SharedFolderFixture.h"
 #include "platform/TextArea.h"
 #include "ui/DocumentWindow.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,11 +23,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace SharedFolderFixture;
+
 namespace {
 
-// The user who planted the names.
-constexpr uid_t planter = 4321;
-const QByteArray oldBytes = QByteArray("<HTML>\r\n<Body>the old page</Body>\r\n</HTML>\r\n").repeated(50);
 const QByteArray documentText = QByteArray("<P>what root saved</P>\r\n").repeated(200);
 const QByteArray savedBytes = documentText + "\r\n";
 
@@ -35,15 +34,6 @@ QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
 }
-
-// The folders of a case: shared (1777, root's), group (1770, root's, group 4321), theirs (1777, the
-// planter's), ordinary (0755) and private (0700, holding root's private file secret.htm, mode 0600).
-struct Folders
-{
-    QString shared, group, theirs, ordinary, privateOne;
-    QString secret() const { return privateOne + QStringLiteral("/secret.htm"); }
-    QStringList all() const { return {shared, group, theirs, ordinary, privateOne}; }
-};
 
 // What a case saves to: the name given to the Save dialog, the file that receives the bytes where the
 // save goes through, and the names to watch (the links on the way, the file they lead to).
@@ -56,19 +46,6 @@ struct Case
 };
 
 using SetUp = void (*)(Case &, const Folders &);
-
-void link(const QString &text, const QString &name, uid_t owner)
-{
-    QCOMPARE(::symlink(encoded(text).constData(), encoded(name).constData()), 0);
-    QCOMPARE(::lchown(encoded(name).constData(), owner, owner), 0);
-}
-
-void file(const QString &name, uid_t owner, mode_t mode)
-{
-    QVERIFY(writeBytes(name, oldBytes));
-    QCOMPARE(::chown(encoded(name).constData(), owner, owner), 0);
-    QCOMPARE(::chmod(encoded(name).constData(), mode), 0);
-}
 
 void linkToPrivateFile(Case &c, const Folders &d)
 {
@@ -146,23 +123,6 @@ void folderOwnersFile(Case &c, const Folders &d)
     file(c.file, planter, 0666);
 }
 
-// A name as the system shows it: lstat's fields (all but the access time, which reading it changes),
-// a link's text, the bytes' digest, the attributes and ACL.
-QString nameState(const QString &name)
-{
-    struct stat info {};
-    if (::lstat(encoded(name).constData(), &info) != 0)
-        return QStringLiteral("nothing");
-    const FileSnapshot shot = FileSnapshot::of(name);
-    return QStringLiteral("dev %1 inode %2 mode %3 links %4 owner %5:%6 size %7 mtime %8.%9 ctime %10.%11 %12 %13 %14")
-        .arg(info.st_dev).arg(info.st_ino).arg(info.st_mode, 0, 8).arg(info.st_nlink).arg(info.st_uid).arg(info.st_gid)
-        .arg(info.st_size).arg(info.st_mtim.tv_sec).arg(info.st_mtim.tv_nsec).arg(info.st_ctim.tv_sec)
-        .arg(info.st_ctim.tv_nsec)
-        .arg(shot.isLink ? QString::fromLocal8Bit(shot.linkText)
-                         : QString::fromLatin1(QCryptographicHash::hash(shot.bytes, QCryptographicHash::Sha256).toHex()),
-             shot.attributes, shot.acl);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(SetUp)
@@ -185,7 +145,6 @@ private:
         FileSnapshot file;
     };
     DiskState diskState(const Case &c) const;
-    void makeFolders();
     void report(const FaultEditor &editor, const Case &c, const QString &caption, const QString &kernel,
                 const DiskState &before, const DiskState &after);
     QString holdingThePage(const Case &c) const;
@@ -200,7 +159,7 @@ void SharedFoldersTest::init()
     QVERIFY(m_dir->isValid());
     QCOMPARE(::chmod(encoded(m_dir->path()).constData(), 0755), 0);
     useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
-    makeFolders();
+    QVERIFY(m_folders.make(m_dir->path()));
 }
 
 void SharedFoldersTest::cleanup()
@@ -208,22 +167,6 @@ void SharedFoldersTest::cleanup()
     if (m_dir)
         makeRemovable(m_dir->path());
     m_dir.reset();
-}
-
-void SharedFoldersTest::makeFolders()
-{
-    const QString base = m_dir->path();
-    m_folders = {base + QStringLiteral("/shared"), base + QStringLiteral("/group"), base + QStringLiteral("/theirs"),
-                 base + QStringLiteral("/ordinary"), base + QStringLiteral("/private")};
-    const struct { QString path; mode_t mode; uid_t owner; gid_t group; } made[] = {
-        {m_folders.shared, 01777, 0, 0}, {m_folders.group, 01770, 0, planter}, {m_folders.theirs, 01777, planter, planter},
-        {m_folders.ordinary, 0755, 0, 0}, {m_folders.privateOne, 0700, 0, 0}};
-    for (const auto &folder : made) {
-        QVERIFY(QDir().mkdir(folder.path));
-        QCOMPARE(::chown(encoded(folder.path).constData(), folder.owner, folder.group), 0);
-        QCOMPARE(::chmod(encoded(folder.path).constData(), folder.mode), 0);
-    }
-    file(m_folders.secret(), 0, 0600);
 }
 
 void SharedFoldersTest::saveGoesOnlyWhereTheSystemLets_data()
@@ -308,10 +251,7 @@ SharedFoldersTest::DiskState SharedFoldersTest::diskState(const Case &c) const
         state.names << nameState(name);
     if (!c.file.isEmpty())
         state.file = FileSnapshot::of(c.file);
-    for (const QString &folder : m_folders.all()) {
-        for (const QString &entry : folderEntries(folder))
-            state.entries << QFileInfo(folder).fileName() + QLatin1Char('/') + entry;
-    }
+    state.entries = m_folders.entries();
     return state;
 }
 
