@@ -38,3 +38,14 @@ int SharedFolderRule::refusal(const QByteArray &target, const struct stat &file)
     const bool shared = (folder.st_mode & S_IWOTH) ? rule >= 1 : (folder.st_mode & S_IWGRP) && rule >= 2;
     return shared ? EACCES : 0;
 }
+
+bool SharedFolderRule::openToOthers(const QByteArray &folder)
+{
+    struct stat info {};
+    if (::stat(folder.constData(), &info) != 0) {
+        const QByteArray parent = PathParts::folderOf(folder);
+        return errno == ENOENT && parent != folder && openToOthers(parent);
+    }
+    const bool othersOwn = info.st_uid != 0 && info.st_uid != ::geteuid();
+    return othersOwn || (info.st_mode & S_IWOTH) || ((info.st_mode & S_ISVTX) && (info.st_mode & S_IWGRP));
+}

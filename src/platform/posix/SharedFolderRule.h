@@ -16,4 +16,8 @@ public:
     static int refusal(const QByteArray &target, const struct stat &file);
     // The level the system is set to: 0 (off), 1 or 2.
     static int level();
+    // Whether a user other than this one and root may put names into folder (or, while it does not
+    // exist, into the folder that would hold it): it is another user's, anyone may write it, or it is
+    // sticky and its group may. A writer that follows links itself must not write there.
+    static bool openToOthers(const QByteArray &folder);
 };

@@ -1,6 +1,9 @@
 #include "QtSettingsStore.h"
 
+#include "platform/posix/SharedFolderRule.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -38,6 +41,8 @@ QList<QPair<QString, QString>> QtSettingsStore::section(const QString &app, cons
 
 void QtSettingsStore::setValue(const QString &app, const QString &section, const QString &key, const QString &value)
 {
+    if (!writable(app))
+        return;
     QSettings settings(app, app);
     settings.beginGroup(section);
     settings.setValue(key, value);
@@ -45,7 +50,7 @@ void QtSettingsStore::setValue(const QString &app, const QString &section, const
 
 void QtSettingsStore::beginUpdate(const QString &app)
 {
-    if (m_depth++ > 0)
+    if (m_depth++ > 0 || !writable(app))
         return;
     const QString file = updateLockFile(app);
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -68,4 +73,12 @@ void QtSettingsStore::endUpdate(const QString &)
     if (--m_depth > 0)
         return;
     m_lock.reset();
+}
+
+bool QtSettingsStore::writable(const QString &app)
+{
+    // QSettings follows a link planted as its file by reading it itself, and waits for ever on a lock
+    // file planted beside it: where another user may plant names, the settings are only read.
+    const QString folder = QFileInfo(QSettings(app, app).fileName()).absolutePath();
+    return !SharedFolderRule::openToOthers(QFile::encodeName(folder));
 }

@@ -5,7 +5,8 @@
 #include <QLockFile>
 #include <memory>
 
-// The per-user store in $XDG_CONFIG_HOME (default ~/.config), one file per application key.
+// The per-user store in $XDG_CONFIG_HOME (default ~/.config), one file per application key; in a
+// folder that other users may put names into, it is read but never written.
 class QtSettingsStore : public SettingsStore
 {
 public:
@@ -20,6 +21,9 @@ public:
     static QString updateLockFile(const QString &app);
 
 private:
+    // False where the settings folder is open to other users (a shared folder, another user's).
+    static bool writable(const QString &app);
+
     std::unique_ptr<QLockFile> m_lock;
     int m_depth = 0;
 };
