@@ -23,6 +23,8 @@ QString text(const QVariant &value)
 QString QtSettingsStore::value(const QString &app, const QString &section, const QString &key,
                                const QString &defaultValue) const
 {
+    if (const auto kept = m_unwritten.find({app, section}); kept != m_unwritten.end() && kept->second.contains(key))
+        return kept->second.value(key);
     QSettings settings(app, app);
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
@@ -33,16 +35,24 @@ QList<QPair<QString, QString>> QtSettingsStore::section(const QString &app, cons
 {
     QSettings settings(app, app);
     settings.beginGroup(section);
-    QList<QPair<QString, QString>> entries;
+    // The store lists keys sorted; what it could not be given joins them so.
+    QMap<QString, QString> values;
     for (const QString &key : settings.childKeys())
-        entries.append({key, text(settings.value(key))});
+        values.insert(key, text(settings.value(key)));
+    if (const auto kept = m_unwritten.find({app, section}); kept != m_unwritten.end())
+        values.insert(kept->second);
+    QList<QPair<QString, QString>> entries;
+    for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
+        entries.append({entry.key(), entry.value()});
     return entries;
 }
 
 void QtSettingsStore::setValue(const QString &app, const QString &section, const QString &key, const QString &value)
 {
-    if (!writable(app))
+    if (!writable(app)) {
+        m_unwritten[{app, section}].insert(key, value);
         return;
+    }
     QSettings settings(app, app);
     settings.beginGroup(section);
     settings.setValue(key, value);
