@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 using PathParts::folderOf;
@@ -108,31 +108,37 @@ LinkTarget LinkTarget::missing(const QByteArray &name, QByteArray &next)
         folder.isOpen() ? realPathOf(folder.get(), folderOf(name), folderInfo) : std::nullopt;
     if (!folderPath)
         return failed(errno);
-    const QByteArray besideLeaf = (folderPath->endsWith('/') ? *folderPath : *folderPath + '/');
+    const QByteArray beside = folderPath->endsWith('/') ? *folderPath : *folderPath + '/';
     struct stat link {};
     if (::fstatat(folder.get(), leaf.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return failed(errno);
         LinkTarget target;
-        target.path = besideLeaf + leaf;
+        target.path = beside + leaf;
         return target;
     }
-    // Made meanwhile: the next round opens it.
+    // Made meanwhile, or changed while it was looked at: the next round opens the name again.
     next = name;
-    if (!S_ISLNK(link.st_mode))
-        return {};
-    // A dangling link: the system says whether it may be followed (it answers ENOENT for a link it
-    // follows to nothing); only then is its text read, and only if the link is still the one it judged.
-    const FileDescriptor probe(::openat(folder.get(), leaf.constData(), O_PATH | O_CLOEXEC));
-    if (probe.isOpen())
-        return {};
-    if (errno != ENOENT)
-        return failed(errno);
-    const QByteArray text = linkText(folder.get(), leaf);
-    struct stat again {};
-    if (text.isEmpty() || ::fstatat(folder.get(), leaf.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0
-        || !sameFile(again, link))
-        return {};
-    next = text.startsWith('/') ? text : besideLeaf + text;
+    if (S_ISLNK(link.st_mode)) {
+        if (const int error = followDangling(folder.get(), leaf, link, beside, next))
+            return failed(error);
+    }
     return {};
+}
+
+int LinkTarget::followDangling(int folder, const QByteArray &leaf, const struct stat &link, const QByteArray &beside,
+                               QByteArray &next)
+{
+    // The system says whether the link may be followed: ENOENT for a link it follows to nothing. Only
+    // then is its text read, and only if the link is still the one it judged.
+    const FileDescriptor probe(::openat(folder, leaf.constData(), O_PATH | O_CLOEXEC));
+    if (probe.isOpen())
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const QByteArray text = linkText(folder, leaf);
+    struct stat again {};
+    if (!text.isEmpty() && ::fstatat(folder, leaf.constData(), &again, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(again, link))
+        next = text.startsWith('/') ? text : beside + text;
+    return 0;
 }

@@ -29,6 +29,10 @@ private:
     // One step further where name leads nowhere: the name to create, or the next name when the
     // missing file is named by a dangling link (then next is set and the result is empty).
     static LinkTarget missing(const QByteArray &name, QByteArray &next);
+    // Where the dangling link leaf of folder (whose lstat is link) leads, into next, if the system
+    // lets it be followed: 0, or the error number of its refusal.
+    static int followDangling(int folder, const QByteArray &leaf, const struct stat &link, const QByteArray &beside,
+                              QByteArray &next);
 
     // The system follows at most 40 links in one name; a longer chain fails as it would.
     static constexpr int MaxLinks = 40;
