@@ -5,6 +5,7 @@ around each save and gives back after, the program refuses both as the system re
 "Permission denied", every file as it was, nothing created, the document still its own and changed."""
 
 import errno
+import fcntl
 import hashlib
 import os
 import shutil
@@ -24,16 +25,24 @@ SETTINGS = ("/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular")
 SKIPPED = 77
 
 
+def lock_file():
+    """The lock that one test at a time on the machine holds while the settings are on (as the C++ tests')."""
+    folder = "/run/lock" if os.access("/run/lock", os.W_OK) else "/tmp"
+    return os.path.join(folder, "velloran-kernel-protection.lock")
+
+
 class Protections:
     """Both settings on while it is entered, the old values given back after. They hold for the whole
     machine, so a watcher (a shell of its own session) gives them back too should this process die first:
-    its standard input closes then."""
+    its standard input closes then. It holds the lock too, until the values are back."""
 
     def __enter__(self):
+        self.lock = os.open(lock_file(), os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
         self.old = [open(path).read().strip() for path in SETTINGS]
         restore = "; ".join(f"echo {value} > {path}" for value, path in zip(self.old, SETTINGS))
         self.watcher = subprocess.Popen(["sh", "-c", f"read _; {restore}"], stdin=subprocess.PIPE,
-                                        start_new_session=True)
+                                        start_new_session=True, pass_fds=(self.lock,))
         try:
             for path in SETTINGS:
                 with open(path, "w") as f:
@@ -49,6 +58,7 @@ class Protections:
                 f.write(old)
         self.watcher.stdin.close()
         self.watcher.wait(timeout=30)
+        os.close(self.lock)
         return False
 
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,13 @@ QByteArray current(const char *path)
 
 } // namespace
 
+QByteArray KernelProtection::lockFile()
+{
+    // The same name as the end-to-end test's (test_faults_shared_folders.py).
+    const char *folder = ::access("/run/lock", W_OK) == 0 ? "/run/lock" : "/tmp";
+    return QByteArray(folder) + "/velloran-kernel-protection.lock";
+}
+
 QString KernelProtection::unavailable()
 {
     if (::geteuid() != 0)
@@ -42,6 +50,16 @@ QString KernelProtection::unavailable()
 
 KernelProtection::KernelProtection(int symlinks, int regular)
 {
+    // Two tests that read the old values while the other has them on would leave them on.
+    const QByteArray lock = lockFile();
+    m_lock = ::open(lock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int locked = -1;
+    while (m_lock >= 0 && (locked = ::flock(m_lock, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        m_whyNot = QStringLiteral("no lock on %1").arg(QString::fromLocal8Bit(lock));
+        return;
+    }
     for (Setting &setting : m_settings)
         setting.old = current(setting.path);
     startWatcher();
@@ -64,6 +82,9 @@ KernelProtection::~KernelProtection()
         while (::waitpid(m_watcher, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
+    // The watcher held the lock too, until it had given the values back.
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 void KernelProtection::restore() const

@@ -8,7 +8,8 @@
 // The system's protections for shared folders (fs.protected_symlinks, fs.protected_regular) set for
 // as long as this lives, then given back their old values. The settings hold for the whole machine,
 // so they are given back on every way out: by the destructor, and by a watcher process of their own
-// when this process dies first (a crash, a kill on timeout).
+// when this process dies first (a crash, a kill on timeout). One test at a time on the machine has
+// them: the others wait for a lock on lockFile().
 class KernelProtection
 {
 public:
@@ -21,6 +22,8 @@ public:
     QString whyNot() const { return m_whyNot; }
     // Why these settings cannot be changed here (not root, a read-only /proc), or empty when they can.
     static QString unavailable();
+    // Held while the settings are on, in /run/lock (or /tmp where there is none).
+    static QByteArray lockFile();
 
 private:
     struct Setting
@@ -34,5 +37,6 @@ private:
     Setting m_settings[2] = {{"/proc/sys/fs/protected_symlinks", {}}, {"/proc/sys/fs/protected_regular", {}}};
     pid_t m_watcher = -1;
     int m_watcherPipe = -1;
+    int m_lock = -1;
     QString m_whyNot;
 };
