@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
 #include <QString>
+#include <QTest>
+
+#include <cstdio>
 
 #include <sys/types.h>
 
@@ -40,3 +44,17 @@ private:
     int m_lock = -1;
     QString m_whyNot;
 };
+
+// QTEST_MAIN for a test that needs these settings: where they cannot be changed it reports a skip to
+// CTest (SKIP_RETURN_CODE 77) instead of passing.
+#define KERNEL_PROTECTION_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char *argv[])                                                                       \
+    {                                                                                                      \
+        if (const QString why = KernelProtection::unavailable(); !why.isEmpty()) {                         \
+            std::printf("SKIP: %s\n", qPrintable(why));                                                   \
+            return 77;                                                                                     \
+        }                                                                                                  \
+        QApplication app(argc, argv);                                                                      \
+        TestObject test;                                                                                   \
+        return QTest::qExec(&test, argc, argv);                                                            \
+    }

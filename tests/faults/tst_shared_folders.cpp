@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -283,16 +282,6 @@ void SharedFoldersTest::report(const FaultEditor &editor, const Case &c, const Q
     FaultReport::line(QStringLiteral("Saving into a shared folder"), QString::fromUtf8(QTest::currentDataTag()), observed);
 }
 
-int main(int argc, char *argv[])
-{
-    // Reported to CTest as skipped (SKIP_RETURN_CODE), not as passed.
-    if (const QString why = KernelProtection::unavailable(); !why.isEmpty()) {
-        std::printf("SKIP: %s\n", qPrintable(why));
-        return 77;
-    }
-    QApplication app(argc, argv);
-    SharedFoldersTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+KERNEL_PROTECTION_TEST_MAIN(SharedFoldersTest)
 
 #include "tst_shared_folders.moc"

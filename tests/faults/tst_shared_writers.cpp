@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +103,9 @@ void SharedWritersTest::cleanup()
 
 void SharedWritersTest::rows(const QString &name)
 {
+    QTest::addColumn<SetUp>("setUp");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
     const QString planted = QStringLiteral(" planted as ") + name;
     QTest::newRow(qPrintable(QStringLiteral("another user's link to root's private file") + planted))
         << &theirLink << name << false;
@@ -120,9 +122,6 @@ QStringList SharedWritersTest::states(const Case &c) const
 
 void SharedWritersTest::printToFile_data()
 {
-    QTest::addColumn<SetUp>("setUp");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("written");
     rows(QStringLiteral("out.pdf"));
     QTest::newRow("another user's file, mode 0666, planted as out.pdf") << &theirFile << "out.pdf" << false;
     QTest::newRow("control: nothing planted as out.pdf") << &nothingPlanted << "out.pdf" << true;
@@ -159,9 +158,6 @@ void SharedWritersTest::printToFile()
 
 void SharedWritersTest::settingsFile_data()
 {
-    QTest::addColumn<SetUp>("setUp");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("written");
     rows(QStringLiteral("Nimbrel.conf"));
     QTest::newRow("another user's link to root's private file planted as Nimbrel.conf.lock (the store's lock)")
         << &theirLink << "Nimbrel.conf.lock" << false;
@@ -223,16 +219,6 @@ void SharedWritersTest::report(const QString &kind, const QString &outcome, cons
                                               : QStringLiteral("created ") + entriesAfter.join(QStringLiteral(", "))});
 }
 
-int main(int argc, char *argv[])
-{
-    // Reported to CTest as skipped (SKIP_RETURN_CODE), not as passed.
-    if (const QString why = KernelProtection::unavailable(); !why.isEmpty()) {
-        std::printf("SKIP: %s\n", qPrintable(why));
-        return 77;
-    }
-    QApplication app(argc, argv);
-    SharedWritersTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+KERNEL_PROTECTION_TEST_MAIN(SharedWritersTest)
 
 #include "tst_shared_writers.moc"
