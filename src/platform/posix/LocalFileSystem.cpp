@@ -76,6 +76,7 @@ QString LocalFileSystem::writeAll(const QString &path, const QByteArray &bytes)
         return systemError(target.error);
     if (!target.exists)
         return message(SaveByRename(*m_output).save(target.path, bytes, nullptr).error);
+    // A FIFO, socket or device, a folder, a file the permissions or a shared folder keep from this user.
     if (const int error = refusal(target.path, target.info))
         return systemError(error);
     return message(replace(target.path, bytes, target.info));
@@ -97,10 +98,32 @@ int LocalFileSystem::refusal(const QByteArray &target, const struct stat &old)
 int LocalFileSystem::replace(const QByteArray &target, const QByteArray &bytes, const struct stat &old)
 {
     // A new file would leave the other hard links with the old bytes.
-    if (old.st_nlink == 1) {
-        const SaveByRename::Outcome outcome = SaveByRename(*m_output).save(target, bytes, &old);
-        if (!outcome.needsInPlace)
-            return outcome.error;
+    if (old.st_nlink > 1)
+        return SaveInPlace(*m_output).save(target, bytes);
+    const SaveByRename::Outcome outcome = SaveByRename(*m_output).save(target, bytes, &old);
+    return goesInPlace(outcome.stop) ? SaveInPlace(*m_output).save(target, bytes) : outcome.error;
+}
+
+bool LocalFileSystem::goesInPlace(SaveByRename::Stop stop)
+{
+    switch (stop) {
+    case SaveByRename::Stop::None:
+        return false;
+    // The disk or the system refused the bytes themselves: writing them in place would meet the same.
+    case SaveByRename::Stop::Failed:
+        return false;
+    // A folder that refuses a new file (read-only, immutable) may still let its files be written.
+    case SaveByRename::Stop::NoNewFile:
+        return true;
+    // Only root gives a file another owner or a group it is not in; the file in place keeps its own.
+    case SaveByRename::Stop::OwnerNotGiven:
+        return true;
+    // An attribute or mode bit this user may not set: the file in place keeps them all.
+    case SaveByRename::Stop::IdentityNotGiven:
+        return true;
+    // A name that a file is mounted on cannot be renamed over, but the file can be written.
+    case SaveByRename::Stop::NameMountedOn:
+        return true;
     }
-    return SaveInPlace(*m_output).save(target, bytes);
+    return false;
 }

@@ -9,28 +9,24 @@
 
 int SaveInPlace::save(const QByteArray &target, const QByteArray &bytes)
 {
-    bool readable = true;
-    int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
-    // A file this process may write but not read is saved without a copy of its old bytes.
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
-    }
+    // Read too: a file this process may write but not read could not be given its old bytes back,
+    // so it is not written over (EACCES).
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = overwrite(fd, bytes, readable);
+    int error = overwrite(fd, bytes);
     if (::close(fd) != 0 && !error)
         error = errno;
     return error;
 }
 
-int SaveInPlace::overwrite(int fd, const QByteArray &bytes, bool readable)
+int SaveInPlace::overwrite(int fd, const QByteArray &bytes)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return errno;
-    std::optional<QByteArray> old;
-    if (readable && !(old = readOld(fd, info.st_size)))
+    const std::optional<QByteArray> old = readOld(fd, info.st_size);
+    if (!old)
         return errno;
     if (const int error = reserve(fd, off_t(bytes.size()))) {
         // Nothing was written, but a reservation that failed halfway may have made the file longer.
@@ -76,9 +72,9 @@ int SaveInPlace::reserve(int fd, off_t length)
     if (error != EOPNOTSUPP && error != ENOSYS)
         return error;
     // Where the file system cannot reserve, the C library writes the blocks; where even that is
-    // impossible (a file opened for writing only) the save goes on unreserved.
+    // impossible the save goes on unreserved.
     error = ::posix_fallocate(fd, 0, length);
-    return error == EOPNOTSUPP || error == EBADF ? 0 : error;
+    return error == EOPNOTSUPP ? 0 : error;
 }
 
 void SaveInPlace::putBack(int fd, const std::optional<QByteArray> &old, off_t size)
