@@ -1,6 +1,8 @@
 #include "LocalFileSystem.h"
 
+#include "FileDescriptor.h"
 #include "LinkTarget.h"
+#include "RetryInterrupted.h"
 #include "SaveByRename.h"
 #include "SaveInPlace.h"
 #include "SharedFolderRule.h"
@@ -11,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,33 +41,23 @@ FileSystem::ReadResult LocalFileSystem::readAll(const QString &path) const
 {
     // Opened without blocking, so a FIFO or device named here cannot hang the program; only a
     // regular file is read, and only whole.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
         return {std::nullopt, systemError(errno)};
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        return {std::nullopt, systemError(error)};
-    }
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {std::nullopt, systemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL)};
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            return {std::nullopt, systemError(error)};
-        }
+        const ssize_t got = retryInterrupted([&] { return ::read(file.get(), buffer, sizeof buffer); });
+        if (got < 0)
+            return {std::nullopt, systemError(errno)};
         if (got == 0)
-            break;
+            return {bytes, QString()};
         bytes.append(buffer, qsizetype(got));
     }
-    ::close(fd);
-    return {bytes, QString()};
 }
 
 QString LocalFileSystem::writeAll(const QString &path, const QByteArray &bytes)

@@ -9,7 +9,7 @@
 
 SaveByRename::Outcome SaveByRename::save(const QByteArray &target, const QByteArray &bytes, const struct stat *old)
 {
-    TemporaryFile file(target);
+    TemporaryFile file(target, m_output);
     if (file.error())
         return {Stop::NoNewFile, file.error()};
     std::optional<FileIdentity> identity;

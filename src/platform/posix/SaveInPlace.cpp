@@ -1,6 +1,8 @@
 #include "SaveInPlace.h"
 
+#include "FileDescriptor.h"
 #include "FileOutput.h"
+#include "RetryInterrupted.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,13 +13,13 @@ int SaveInPlace::save(const QByteArray &target, const QByteArray &bytes)
 {
     // Read too: a file this process may write but not read could not be given its old bytes back,
     // so it is not written over (EACCES).
-    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor file(::open(target.constData(), O_RDWR | O_CLOEXEC));
+    if (!file.isOpen())
         return errno;
-    int error = overwrite(fd, bytes);
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    return error;
+    const int error = overwrite(file.get(), bytes);
+    // A file system that writes late (NFS) reports a failed write when the file is closed.
+    const int closeError = file.close();
+    return error ? error : closeError;
 }
 
 int SaveInPlace::overwrite(int fd, const QByteArray &bytes)
@@ -47,16 +49,16 @@ std::optional<QByteArray> SaveInPlace::readOld(int fd, off_t size)
 {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
-        if (got < 0 && errno != EINTR)
+        const ssize_t got =
+            retryInterrupted([&] { return ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done)); });
+        if (got < 0)
             return std::nullopt;
         // The file grew shorter since its size was read: what is there is what it holds.
         if (got == 0) {
             bytes.truncate(done);
             break;
         }
-        if (got > 0)
-            done += got;
+        done += got;
     }
     return bytes;
 }
@@ -65,10 +67,9 @@ int SaveInPlace::reserve(int fd, off_t length)
 {
     if (length == 0)
         return 0;
-    int error = 0;
-    do
-        error = ::fallocate(fd, 0, 0, length) == 0 ? 0 : errno;
-    while (error == EINTR);
+    if (retryInterrupted([&] { return ::fallocate(fd, 0, 0, length); }) == 0)
+        return 0;
+    int error = errno;
     if (error != EOPNOTSUPP && error != ENOSYS)
         return error;
     // Where the file system cannot reserve, the C library writes the blocks; where even that is
