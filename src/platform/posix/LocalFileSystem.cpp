@@ -3,7 +3,6 @@
 #include "FileDescriptor.h"
 #include "LinkTarget.h"
 #include "RetryInterrupted.h"
-#include "SaveByRename.h"
 #include "SaveInPlace.h"
 #include "SharedFolderRule.h"
 
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +67,6 @@ QString LocalFileSystem::writeAll(const QString &path, const QByteArray &bytes)
         return systemError(target.error);
     if (!target.exists)
         return message(SaveByRename(*m_output).save(target.path, bytes, nullptr).error);
-    // A FIFO, socket or device, a folder, a file the permissions or a shared folder keep from this user.
     if (const int error = refusal(target.path, target.info))
         return systemError(error);
     return message(replace(target.path, bytes, target.info));
