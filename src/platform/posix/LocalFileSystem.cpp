@@ -98,19 +98,15 @@ bool LocalFileSystem::goesInPlace(SaveByRename::Stop stop)
 {
     switch (stop) {
     case SaveByRename::Stop::None:
-        return false;
     // The disk or the system refused the bytes themselves: writing them in place would meet the same.
     case SaveByRename::Stop::Failed:
         return false;
     // A folder that refuses a new file (read-only, immutable) may still let its files be written.
     case SaveByRename::Stop::NoNewFile:
-        return true;
     // Only root gives a file another owner or a group it is not in; the file in place keeps its own.
     case SaveByRename::Stop::OwnerNotGiven:
-        return true;
     // An attribute or mode bit this user may not set: the file in place keeps them all.
     case SaveByRename::Stop::IdentityNotGiven:
-        return true;
     // A name that a file is mounted on cannot be renamed over, but the file can be written.
     case SaveByRename::Stop::NameMountedOn:
         return true;
