@@ -16,7 +16,8 @@ public:
     virtual std::optional<qint64> size(const QString &path) const = 0;
     // The whole content of a regular file, or nothing with the system's description of the failure.
     virtual ReadResult readAll(const QString &path) const = 0;
-    // Replaces the file with the bytes, atomically where the folder allows it.
-    // Returns an empty text on success, or the system's description of the failure.
+    // Gives the file the bytes: a new file, or the existing one replaced whole (atomically where it can
+    // be replaced by another, else written over). Returns an empty text on success, or the system's
+    // description of the failure, and the old file is then as it was.
     virtual QString writeAll(const QString &path, const QByteArray &bytes) = 0;
 };

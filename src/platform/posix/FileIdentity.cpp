@@ -8,26 +8,37 @@
 
 namespace {
 
-// The names of a list from listxattr(2): each ends with a NUL.
-QList<QByteArray> attributeNames(const QByteArray &list)
+// What a call of the attribute kind gives (listxattr(2), getxattr(2): asked with no buffer it tells
+// the size), asked again where it grew in between (ERANGE); nothing, with errno set, when it fails.
+template<class Call>
+std::optional<QByteArray> sizedRead(Call call)
 {
-    QList<QByteArray> names = list.split('\0');
-    names.removeAll(QByteArray());
-    return names;
+    for (;;) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray bytes(size, Qt::Uninitialized);
+        const ssize_t got = call(bytes.data(), size_t(bytes.size()));
+        if (got >= 0) {
+            bytes.truncate(got);
+            return bytes;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
 }
 
-// The attribute names of an open file, or nothing with errno set; none where attributes are not supported.
-std::optional<QList<QByteArray>> namesOf(int fd)
+// The attribute names that list gives (each ends with a NUL), or nothing with errno set; none where
+// the file system has no attributes.
+template<class List>
+std::optional<QList<QByteArray>> attributeNames(List list)
 {
-    const ssize_t size = ::flistxattr(fd, nullptr, 0);
-    if (size < 0)
+    const std::optional<QByteArray> listed = sizedRead(list);
+    if (!listed)
         return errno == ENOTSUP ? std::optional(QList<QByteArray>()) : std::nullopt;
-    QByteArray list(size, Qt::Uninitialized);
-    const ssize_t got = ::flistxattr(fd, list.data(), size_t(list.size()));
-    if (got < 0)
-        return std::nullopt;
-    list.truncate(got);
-    return attributeNames(list);
+    QList<QByteArray> names = listed->split('\0');
+    names.removeAll(QByteArray());
+    return names;
 }
 
 } // namespace
@@ -41,26 +52,21 @@ FileIdentity::FileIdentity(const QByteArray &path, const struct stat &info)
 void FileIdentity::readAttributes(const QByteArray &path)
 {
     // Only the attributes this process may read are listed (trusted.* needs privilege to be seen).
-    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
-    if (size < 0) {
-        m_readError = errno == ENOTSUP ? 0 : errno;
-        return;
-    }
-    QByteArray list(size, Qt::Uninitialized);
-    const ssize_t got = ::listxattr(path.constData(), list.data(), size_t(list.size()));
-    if (got < 0) {
+    const std::optional<QList<QByteArray>> names =
+        attributeNames([&path](char *list, size_t size) { return ::listxattr(path.constData(), list, size); });
+    if (!names) {
         m_readError = errno;
         return;
     }
-    list.truncate(got);
-    for (const QByteArray &name : attributeNames(list)) {
-        const ssize_t length = ::getxattr(path.constData(), name.constData(), nullptr, 0);
-        QByteArray value(qMax<ssize_t>(length, 0), Qt::Uninitialized);
-        if (length < 0 || ::getxattr(path.constData(), name.constData(), value.data(), size_t(value.size())) != length) {
-            m_readError = errno ? errno : EIO;
+    for (const QByteArray &name : *names) {
+        const std::optional<QByteArray> value = sizedRead([&path, &name](char *value, size_t size) {
+            return ::getxattr(path.constData(), name.constData(), value, size);
+        });
+        if (!value) {
+            m_readError = errno;
             return;
         }
-        m_attributes.append({name, value});
+        m_attributes.append({name, *value});
     }
 }
 
@@ -84,7 +90,8 @@ int FileIdentity::giveAttributesAndMode(int fd) const
 int FileIdentity::removeOtherAttributes(int fd) const
 {
     // A new file takes the folder's default ACL, which the old file may not have had.
-    const std::optional<QList<QByteArray>> names = namesOf(fd);
+    const std::optional<QList<QByteArray>> names =
+        attributeNames([fd](char *list, size_t size) { return ::flistxattr(fd, list, size); });
     if (!names)
         return errno;
     for (const QByteArray &name : *names) {

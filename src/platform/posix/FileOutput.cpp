@@ -1,5 +1,7 @@
 #include "FileOutput.h"
 
+#include "RetryInterrupted.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -16,14 +18,14 @@ int FileOutput::flush(int fd)
 int FileOutput::writeWhole(int fd, const QByteArray &bytes, off_t offset)
 {
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t put = writeAt(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
-        if (put < 0 && errno != EINTR)
+        const ssize_t put = retryInterrupted(
+            [&] { return writeAt(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done); });
+        if (put < 0)
             return errno;
         // A write that takes nothing while no error is reported would loop for ever.
         if (put == 0)
             return EIO;
-        if (put > 0)
-            done += put;
+        done += put;
     }
     return 0;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "FileOutput.h"
+#include "SaveByRename.h"
 #include "platform/FileSystem.h"
 
 #include <sys/stat.h>
 
-// Documents on the local disk. A save replaces the file by rename when the new file can be given
-// everything the old one was (owner, mode, attributes; one name only), and writes it in place
-// otherwise; either way a failure it can see leaves the old file whole, and links stay links.
+// Documents on the local disk. A save replaces a file that has one name by rename, when the new file
+// can be given everything the old one was (owner, group, mode, attributes); a file with other names,
+// or one whose identity or folder a new file cannot have, is written in place (goesInPlace). Links stay
+// links, and a failure it can see leaves the old file whole. Where a name leads is the system's answer,
+// and in a shared folder a file another user planted is refused.
 class LocalFileSystem : public FileSystem
 {
 public:
@@ -25,6 +28,8 @@ private:
     // Why the existing file target, whose stat is old, cannot be saved over: 0 when it can.
     static int refusal(const QByteArray &target, const struct stat &old);
     int replace(const QByteArray &target, const QByteArray &bytes, const struct stat &old);
+    // Whether a save by rename that stopped so is done in place instead.
+    static bool goesInPlace(SaveByRename::Stop stop);
 
     FileOutput m_ownOutput;
     FileOutput *m_output = &m_ownOutput;

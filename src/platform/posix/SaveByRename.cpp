@@ -9,23 +9,25 @@
 
 SaveByRename::Outcome SaveByRename::save(const QByteArray &target, const QByteArray &bytes, const struct stat *old)
 {
-    TemporaryFile file(target);
-    // A folder that refuses a new file may still let its files be written.
+    TemporaryFile file(target, m_output);
     if (file.error())
-        return {file.error(), old != nullptr};
+        return {Stop::NoNewFile, file.error()};
     std::optional<FileIdentity> identity;
     if (old) {
         identity.emplace(target, *old);
-        if (identity->giveOwner(file.fd()) != 0)
-            return {0, true};
+        if (const int error = identity->giveOwner(file.fd()))
+            return {Stop::OwnerNotGiven, error};
     }
     if (const int error = m_output.writeWhole(file.fd(), bytes))
-        return {error, false};
-    if (identity && identity->giveAttributesAndMode(file.fd()) != 0)
-        return {0, true};
+        return {Stop::Failed, error};
+    if (identity) {
+        if (const int error = identity->giveAttributesAndMode(file.fd()))
+            return {Stop::IdentityNotGiven, error};
+    }
     if (m_output.flush(file.fd()) != 0)
-        return {errno, false};
-    // A name that a file is mounted on (EBUSY) cannot be renamed over, but the file can be written.
+        return {Stop::Failed, errno};
     const int error = file.replaceTarget();
-    return {error, old && error == EBUSY};
+    if (error == EBUSY)
+        return {Stop::NameMountedOn, error};
+    return {error ? Stop::Failed : Stop::None, error};
 }

@@ -12,11 +12,19 @@ class FileOutput;
 class SaveByRename
 {
 public:
+    // Why a save by rename did not replace the file.
+    enum class Stop {
+        None,              // saved
+        Failed,            // a write, sync or rename failed: error says how
+        NoNewFile,         // the folder refuses a new file (error says why)
+        OwnerNotGiven,     // the new file cannot have the old one's owner and group
+        IdentityNotGiven,  // nor its mode, attributes or ACL
+        NameMountedOn,     // another file is mounted on the name (EBUSY)
+    };
     struct Outcome
     {
+        Stop stop = Stop::None;
         int error = 0;
-        // The new file could not be made, be given the old one's identity or take the old one's name.
-        bool needsInPlace = false;
     };
 
     explicit SaveByRename(FileOutput &output) : m_output(output) {}

@@ -1,6 +1,8 @@
 #include "SaveInPlace.h"
 
+#include "FileDescriptor.h"
 #include "FileOutput.h"
+#include "RetryInterrupted.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,28 +11,24 @@
 
 int SaveInPlace::save(const QByteArray &target, const QByteArray &bytes)
 {
-    bool readable = true;
-    int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
-    // A file this process may write but not read is saved without a copy of its old bytes.
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd < 0)
+    // Read too: a file this process may write but not read could not be given its old bytes back,
+    // so it is not written over (EACCES).
+    FileDescriptor file(::open(target.constData(), O_RDWR | O_CLOEXEC));
+    if (!file.isOpen())
         return errno;
-    int error = overwrite(fd, bytes, readable);
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    return error;
+    const int error = overwrite(file.get(), bytes);
+    // A file system that writes late (NFS) reports a failed write when the file is closed.
+    const int closeError = file.close();
+    return error ? error : closeError;
 }
 
-int SaveInPlace::overwrite(int fd, const QByteArray &bytes, bool readable)
+int SaveInPlace::overwrite(int fd, const QByteArray &bytes)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return errno;
-    std::optional<QByteArray> old;
-    if (readable && !(old = readOld(fd, info.st_size)))
+    const std::optional<QByteArray> old = readOld(fd, info.st_size);
+    if (!old)
         return errno;
     if (const int error = reserve(fd, off_t(bytes.size()))) {
         // Nothing was written, but a reservation that failed halfway may have made the file longer.
@@ -51,16 +49,16 @@ std::optional<QByteArray> SaveInPlace::readOld(int fd, off_t size)
 {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
-        if (got < 0 && errno != EINTR)
+        const ssize_t got =
+            retryInterrupted([&] { return ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done)); });
+        if (got < 0)
             return std::nullopt;
         // The file grew shorter since its size was read: what is there is what it holds.
         if (got == 0) {
             bytes.truncate(done);
             break;
         }
-        if (got > 0)
-            done += got;
+        done += got;
     }
     return bytes;
 }
@@ -69,16 +67,15 @@ int SaveInPlace::reserve(int fd, off_t length)
 {
     if (length == 0)
         return 0;
-    int error = 0;
-    do
-        error = ::fallocate(fd, 0, 0, length) == 0 ? 0 : errno;
-    while (error == EINTR);
+    if (retryInterrupted([&] { return ::fallocate(fd, 0, 0, length); }) == 0)
+        return 0;
+    int error = errno;
     if (error != EOPNOTSUPP && error != ENOSYS)
         return error;
     // Where the file system cannot reserve, the C library writes the blocks; where even that is
-    // impossible (a file opened for writing only) the save goes on unreserved.
+    // impossible the save goes on unreserved.
     error = ::posix_fallocate(fd, 0, length);
-    return error == EOPNOTSUPP || error == EBADF ? 0 : error;
+    return error == EOPNOTSUPP ? 0 : error;
 }
 
 void SaveInPlace::putBack(int fd, const std::optional<QByteArray> &old, off_t size)

@@ -7,9 +7,10 @@
 class FileOutput;
 
 // The save that keeps the very file (its inode, so its other hard links, owner and attributes): its
-// bytes are written over. The new length is reserved first, so a full disk or a quota refuses the
-// save before a byte changes; a write that fails after that puts the old bytes back. Only a process
-// killed while writing can leave a file that is part new, part old.
+// bytes are written over. The new length is reserved first where the file system can reserve, so a
+// full disk or a quota refuses the save before a byte changes; a write that fails after that puts the
+// old bytes back, which is why a file this process may not read is refused. Only a process killed
+// while writing can leave a file that is part new, part old.
 class SaveInPlace
 {
 public:
@@ -19,7 +20,7 @@ public:
     int save(const QByteArray &target, const QByteArray &bytes);
 
 private:
-    int overwrite(int fd, const QByteArray &bytes, bool readable);
+    int overwrite(int fd, const QByteArray &bytes);
     // The old bytes to put back, or nothing with errno set.
     static std::optional<QByteArray> readOld(int fd, off_t size);
     static int reserve(int fd, off_t length);

@@ -1,20 +1,28 @@
 #pragma once
 
+#include "FileDescriptor.h"
+
 #include <QByteArray>
+
+#include <functional>
+
+class FileOutput;
 
 // The new file of a save by rename, in the folder of the file it replaces. Where the system allows it
 // the file has no name until it is complete (O_TMPFILE), so a process killed while writing it leaves
-// nothing behind; elsewhere it has a short hidden name. Removed unless it replaced the target.
+// nothing behind; elsewhere it has a hidden name no other user can foresee, made exclusively.
+// Removed unless it replaced the target.
 class TemporaryFile
 {
 public:
-    // Creates the file in the folder of target; error() tells whether that failed.
-    explicit TemporaryFile(const QByteArray &target);
+    // Creates the file in the folder of target; error() tells whether that failed. The folder is
+    // synced through output.
+    TemporaryFile(const QByteArray &target, FileOutput &output);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_file.get(); }
     // 0, or the error number of the creation.
     int error() const { return m_error; }
     // Closes the file, gives it the target's name in one step and syncs the folder, so that the
@@ -22,16 +30,22 @@ public:
     int replaceTarget();
 
 private:
-    // False where the system has no unnamed files for this folder.
-    bool openUnnamed(const QByteArray &folder);
+    enum class Unnamed {
+        Opened,
+        Failed,       // for a reason a named file would meet as well (error() says which)
+        Unsupported,  // no unnamed files here (no /proc, an older kernel, a file system without them)
+    };
+    Unnamed openUnnamed(const QByteArray &folder);
     void openNamed(const QByteArray &folder);
     int giveName();
     int syncFolder() const;
-    // A name that nothing in the folder has: "<folder>/.velloran-XXXXXX".
-    QByteArray freshName(const QByteArray &folder) const;
+    // Tries make with up to 100 fresh names "<folder>/.velloran-XXXXXX" until one is not taken
+    // (make fails with EEXIST on a taken one); the name it took becomes m_name. 0, or the error number.
+    int withFreshName(const QByteArray &folder, const std::function<bool(const QByteArray &)> &make);
 
     QByteArray m_target;
     QByteArray m_name;
-    int m_fd = -1;
+    FileDescriptor m_file;
+    FileOutput &m_output;
     int m_error = 0;
 };

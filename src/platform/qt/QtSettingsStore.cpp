@@ -1,6 +1,9 @@
 #include "QtSettingsStore.h"
 
+#include "platform/posix/SharedFolderRule.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -20,6 +23,8 @@ QString text(const QVariant &value)
 QString QtSettingsStore::value(const QString &app, const QString &section, const QString &key,
                                const QString &defaultValue) const
 {
+    if (const auto kept = m_unwritten.find({app, section}); kept != m_unwritten.end() && kept->second.contains(key))
+        return kept->second.value(key);
     QSettings settings(app, app);
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
@@ -30,14 +35,24 @@ QList<QPair<QString, QString>> QtSettingsStore::section(const QString &app, cons
 {
     QSettings settings(app, app);
     settings.beginGroup(section);
-    QList<QPair<QString, QString>> entries;
+    // The store lists keys sorted; what it could not be given joins them so.
+    QMap<QString, QString> values;
     for (const QString &key : settings.childKeys())
-        entries.append({key, text(settings.value(key))});
+        values.insert(key, text(settings.value(key)));
+    if (const auto kept = m_unwritten.find({app, section}); kept != m_unwritten.end())
+        values.insert(kept->second);
+    QList<QPair<QString, QString>> entries;
+    for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
+        entries.append({entry.key(), entry.value()});
     return entries;
 }
 
 void QtSettingsStore::setValue(const QString &app, const QString &section, const QString &key, const QString &value)
 {
+    if (!writable(app)) {
+        m_unwritten[{app, section}].insert(key, value);
+        return;
+    }
     QSettings settings(app, app);
     settings.beginGroup(section);
     settings.setValue(key, value);
@@ -45,7 +60,7 @@ void QtSettingsStore::setValue(const QString &app, const QString &section, const
 
 void QtSettingsStore::beginUpdate(const QString &app)
 {
-    if (m_depth++ > 0)
+    if (m_depth++ > 0 || !writable(app))
         return;
     const QString file = updateLockFile(app);
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -68,4 +83,12 @@ void QtSettingsStore::endUpdate(const QString &)
     if (--m_depth > 0)
         return;
     m_lock.reset();
+}
+
+bool QtSettingsStore::writable(const QString &app)
+{
+    // QSettings follows a link planted as its file by reading it itself, and waits for ever on a lock
+    // file planted beside it: where another user may plant names, the settings are only read.
+    const QString folder = QFileInfo(QSettings(app, app).fileName()).absolutePath();
+    return !SharedFolderRule::openToOthers(QFile::encodeName(folder));
 }

@@ -3,9 +3,13 @@
 #include "platform/SettingsStore.h"
 
 #include <QLockFile>
+#include <QMap>
+#include <map>
 #include <memory>
 
-// The per-user store in $XDG_CONFIG_HOME (default ~/.config), one file per application key.
+// The per-user store in $XDG_CONFIG_HOME (default ~/.config), one file per application key; in a
+// folder that other users may put names into, it is read but never written (what it is given is
+// then kept for the run).
 class QtSettingsStore : public SettingsStore
 {
 public:
@@ -20,6 +24,11 @@ public:
     static QString updateLockFile(const QString &app);
 
 private:
+    // False where the settings folder is open to other users (a shared folder, another user's).
+    static bool writable(const QString &app);
+
     std::unique_ptr<QLockFile> m_lock;
+    // What was not written, kept for the rest of the run, as QSettings keeps a write its file refused.
+    std::map<std::pair<QString, QString>, QMap<QString, QString>> m_unwritten;
     int m_depth = 0;
 };

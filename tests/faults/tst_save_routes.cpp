@@ -1,0 +1,227 @@
+// Which way a save goes, at the edges of each way: a file of one's own with another group still goes by
+// rename; a chain of as many links as the system follows (40) is followed, one more is refused; a folder
+// whose sync fails says so; a file that may be written but not read is not written over in place.
+#include "ChildFileSystem.h"
+#include "FaultEditor.h"
+#include "FaultReport.h"
+#include "platform/TextArea.h"
+#include "ui/DocumentWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray oldBytes = QByteArray("<HTML>\r\n<Body>the old page</Body>\r\n</HTML>\r\n").repeated(50);
+const QByteArray documentText = QByteArray("<P>the new page</P>\r\n").repeated(300);
+const QByteArray savedBytes = documentText + "\r\n";
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The real output, but a folder's sync fails with EIO.
+class FolderSyncFails : public FileOutput
+{
+public:
+    int flush(int fd) override
+    {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
+        return FileOutput::flush(fd);
+    }
+};
+
+// The names of a case: the one given to the Save dialog, the file that receives the bytes, the other
+// names (links, hard links) that must stay as they are, and how the file is saved.
+struct Case
+{
+    QString saveAs;
+    QString file;
+    QStringList others;
+    QString user = QStringLiteral("root");
+};
+
+using SetUp = void (*)(Case &, const QString &folder);
+
+void writeOld(const QString &path, mode_t mode)
+{
+    QVERIFY(writeBytes(path, oldBytes));
+    QCOMPARE(::chmod(encoded(path).constData(), mode), 0);
+}
+
+void otherGroup(Case &c, const QString &folder)
+{
+    c.saveAs = c.file = folder + QStringLiteral("/page.htm");
+    writeOld(c.file, 0664);
+    QCOMPARE(::chown(encoded(c.file).constData(), ::geteuid(), 5678), 0);
+}
+
+// Links link1 → link2 → … → linkN → the file, which exists or not.
+void chain(Case &c, const QString &folder, int links, bool fileExists)
+{
+    c.file = folder + QStringLiteral("/page.htm");
+    if (fileExists)
+        writeOld(c.file, 0644);
+    for (int i = links; i >= 1; --i) {
+        const QString name = folder + QStringLiteral("/link%1.htm").arg(i);
+        const QString text = i == links ? QStringLiteral("page.htm") : QStringLiteral("link%1.htm").arg(i + 1);
+        QCOMPARE(::symlink(encoded(text).constData(), encoded(name).constData()), 0);
+        c.others.prepend(name);
+    }
+    c.saveAs = c.others.first();
+}
+
+void chainOf40(Case &c, const QString &folder) { chain(c, folder, 40, true); }
+void chainOf40ToNothing(Case &c, const QString &folder) { chain(c, folder, 40, false); }
+void chainOf41(Case &c, const QString &folder) { chain(c, folder, 41, true); }
+
+void plainFile(Case &c, const QString &folder)
+{
+    c.saveAs = c.file = folder + QStringLiteral("/page.htm");
+    writeOld(c.file, 0644);
+}
+
+void writeOnlyWithHardLink(Case &c, const QString &folder)
+{
+    c.saveAs = c.file = folder + QStringLiteral("/page.htm");
+    // Others may write it, not read it; the second name keeps the save from the rename.
+    writeOld(c.file, 0602);
+    c.others << folder + QStringLiteral("/second name.htm");
+    QCOMPARE(::link(encoded(c.file).constData(), encoded(c.others.first()).constData()), 0);
+    c.user = QStringLiteral("nobody");
+}
+
+struct NameState
+{
+    bool exists = false;
+    ino_t inode = 0;
+    QString identity;
+    QByteArray bytes;
+    bool operator==(const NameState &) const = default;
+};
+
+NameState stateOf(const QString &name)
+{
+    struct stat info {};
+    NameState state;
+    if (::lstat(encoded(name).constData(), &info) != 0)
+        return state;
+    state.exists = true;
+    state.inode = info.st_ino;
+    state.identity = QStringLiteral("mode %1, %2:%3").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(info.st_uid).arg(info.st_gid);
+    state.bytes = S_ISLNK(info.st_mode) ? QByteArray("a link") : fileBytes(name);
+    return state;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SetUp)
+
+class SaveRoutesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveGoesTheWayItShould_data();
+    void saveGoesTheWayItShould();
+};
+
+void SaveRoutesTest::saveGoesTheWayItShould_data()
+{
+    QTest::addColumn<SetUp>("setUp");
+    QTest::addColumn<bool>("folderSyncFails");
+    QTest::addColumn<QString>("route");  // rename, created, refused
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("needsRoot");
+
+    QTest::newRow("one's own file, another group (5678), mode 0664") << &otherGroup << false << "rename" << "" << true;
+    QTest::newRow("a chain of 40 links (the most the system follows)") << &chainOf40 << false << "rename" << "" << false;
+    QTest::newRow("a chain of 40 links to a name not made yet") << &chainOf40ToNothing << false << "created" << "" << false;
+    QTest::newRow("a chain of 41 links") << &chainOf41 << false << "refused" << "Too many levels of symbolic links" << false;
+    QTest::newRow("the folder's sync after the rename fails (EIO)")
+        << &plainFile << true << "rename" << "Input/output error" << false;
+    QTest::newRow("a file others may write, not read, with a second hard link (as nobody)")
+        << &writeOnlyWithHardLink << false << "refused" << "Permission denied" << true;
+}
+
+void SaveRoutesTest::saveGoesTheWayItShould()
+{
+    QFETCH(SetUp, setUp);
+    QFETCH(bool, folderSyncFails);
+    QFETCH(QString, route);
+    QFETCH(QString, message);
+    QFETCH(bool, needsRoot);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(encoded(dir.path()).constData(), 0755), 0);
+    useSettingsFolder(dir.filePath(QStringLiteral("config")));
+    const QString folder = dir.filePath(QStringLiteral("docs"));
+    QVERIFY(QDir().mkdir(folder));
+    Case c;
+    setUp(c, folder);
+    if (QTest::currentTestFailed())
+        return;
+    if (needsRoot && ::geteuid() != 0)
+        QSKIP("this case needs root: to give a file another group, or to become nobody");
+
+    FolderSyncFails failingSync;
+    LocalFileSystem localFiles(failingSync);
+    ChildFileSystem asNobody(ChildFileSystem::Conditions {true, -1});
+    FileSystem *files = c.user == QLatin1StringView("nobody") ? static_cast<FileSystem *>(&asNobody)
+                        : folderSyncFails                     ? &localFiles
+                                                              : nullptr;
+    const NameState before = stateOf(c.file);
+    QList<NameState> othersBefore;
+    for (const QString &other : std::as_const(c.others))
+        othersBefore << stateOf(other);
+    FaultEditor editor(files);
+    QVERIFY(editor.start());
+    editor.active()->textArea().setText(documentText);
+    const QString caption = editor.active()->caption();
+    editor.save(c.saveAs);
+
+    const NameState after = stateOf(c.file);
+    QList<NameState> othersAfter;
+    for (const QString &other : std::as_const(c.others))
+        othersAfter << stateOf(other);
+    const QString way = after.bytes != savedBytes ? QStringLiteral("the file as it was")
+                        : !before.exists          ? QStringLiteral("the file created")
+                        : after.inode == before.inode ? QStringLiteral("written in place (same inode)")
+                                                      : QStringLiteral("replaced by rename (new inode)");
+    FaultReport::line(QStringLiteral("Saving: the way a save goes"), QString::fromUtf8(QTest::currentDataTag()),
+                      {FaultReport::messages(editor.fakes.messages, dir.path()), way,
+                       before.exists ? (after.identity == before.identity ? before.identity + QStringLiteral(" kept")
+                                                                         : QStringLiteral("now ") + after.identity)
+                                     : QStringLiteral("nothing there before"),
+                       othersAfter == othersBefore ? QStringLiteral("the other names as they were")
+                                                   : QStringLiteral("another name CHANGED")});
+
+    QCOMPARE(editor.fakes.messages.shown.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(editor.fakes.messages.shown.first().message, message);
+    QCOMPARE(othersAfter, othersBefore);
+    if (route == QLatin1StringView("refused")) {
+        QCOMPARE(after, before);
+    } else {
+        QCOMPARE(after.bytes, savedBytes);
+        QCOMPARE(after.exists && after.inode != before.inode, route == QLatin1StringView("rename") || !before.exists);
+        if (before.exists)
+            QCOMPARE(after.identity, before.identity);
+    }
+    QCOMPARE(editor.active()->isModified(), !message.isEmpty());
+    QCOMPARE(editor.active()->caption(), message.isEmpty() ? c.saveAs.toUpper() : caption);
+}
+
+QTEST_MAIN(SaveRoutesTest)
+#include "tst_save_routes.moc"

@@ -1,0 +1,287 @@
+// Saving into a shared folder (sticky, writable by all) goes only where the system lets a name lead:
+// names another user planted there first (a link to a private file, a dangling link, a link in a chain,
+// a file of theirs) are refused as the system refuses a shell redirect, and nothing on disk changes;
+// one's own links, another user's link in an ordinary folder and the folder owner's file save as ever.
+#include "FaultEditor.h"
+#include "FaultReport.h"
+#include "FileSnapshot.h"
+#include "KernelProtection.h"
+#include "SharedFolderFixture.h"
+#include "platform/TextArea.h"
+#include "ui/DocumentWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace SharedFolderFixture;
+
+namespace {
+
+const QByteArray documentText = QByteArray("<P>what root saved</P>\r\n").repeated(200);
+const QByteArray savedBytes = documentText + "\r\n";
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// What a case saves to: the name given to the Save dialog, the file that receives the bytes where the
+// save goes through, and the names to watch (the links on the way, the file they lead to).
+struct Case
+{
+    QString saveAs;
+    QString file;
+    QStringList watched;
+    int regularLevel = 1;
+};
+
+using SetUp = void (*)(Case &, const Folders &);
+
+void linkToPrivateFile(Case &c, const Folders &d)
+{
+    c.saveAs = d.shared + QStringLiteral("/trap.htm");
+    link(d.secret(), c.saveAs, planter);
+    c.watched = {c.saveAs, d.secret()};
+}
+
+void danglingLink(Case &c, const Folders &d)
+{
+    c.saveAs = d.shared + QStringLiteral("/dangle.htm");
+    link(d.privateOne + QStringLiteral("/job"), c.saveAs, planter);
+    c.watched = {c.saveAs, d.privateOne + QStringLiteral("/job")};
+}
+
+void chainSecondTheirs(Case &c, const Folders &d)
+{
+    c.saveAs = d.shared + QStringLiteral("/first.htm");
+    link(QStringLiteral("second.htm"), c.saveAs, 0);
+    link(d.secret(), d.shared + QStringLiteral("/second.htm"), planter);
+    c.watched = {c.saveAs, d.shared + QStringLiteral("/second.htm"), d.secret()};
+}
+
+void theirFile(Case &c, const Folders &d)
+{
+    c.saveAs = d.shared + QStringLiteral("/pre.htm");
+    file(c.saveAs, planter, 0666);
+    c.watched = {c.saveAs};
+}
+
+// Two names: a save by rename would leave the other with the old bytes, so it goes in place.
+void theirFileTwoNames(Case &c, const Folders &d)
+{
+    theirFile(c, d);
+    c.watched << d.shared + QStringLiteral("/pre, second name.htm");
+    QCOMPARE(::link(encoded(c.saveAs).constData(), encoded(c.watched.last()).constData()), 0);
+}
+
+void theirFileGroupFolder(Case &c, const Folders &d)
+{
+    c.saveAs = d.group + QStringLiteral("/pre.htm");
+    file(c.saveAs, planter, 0666);
+    c.watched = {c.saveAs};
+    c.regularLevel = 2;
+}
+
+void ownLink(Case &c, const Folders &d)
+{
+    c.file = d.ordinary + QStringLiteral("/page.htm");
+    file(c.file, 0, 0644);
+    c.saveAs = d.shared + QStringLiteral("/mine.htm");
+    link(QStringLiteral("../ordinary/page.htm"), c.saveAs, 0);
+    c.watched = {c.saveAs};
+}
+
+void ownDanglingLink(Case &c, const Folders &d)
+{
+    c.file = d.ordinary + QStringLiteral("/new.htm");
+    c.saveAs = d.shared + QStringLiteral("/new.htm");
+    link(QStringLiteral("../ordinary/new.htm"), c.saveAs, 0);
+    c.watched = {c.saveAs};
+}
+
+void theirLinkOrdinaryFolder(Case &c, const Folders &d)
+{
+    c.file = d.secret();
+    c.saveAs = d.ordinary + QStringLiteral("/link.htm");
+    link(d.secret(), c.saveAs, planter);
+    c.watched = {c.saveAs};
+}
+
+void folderOwnersFile(Case &c, const Folders &d)
+{
+    c.file = c.saveAs = d.theirs + QStringLiteral("/page.htm");
+    file(c.file, planter, 0666);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SetUp)
+
+class SharedFoldersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void saveGoesOnlyWhereTheSystemLets_data();
+    void saveGoesOnlyWhereTheSystemLets();
+
+private:
+    struct DiskState
+    {
+        QStringList names;
+        QStringList entries;
+        FileSnapshot file;
+    };
+    DiskState diskState(const Case &c) const;
+    void report(const FaultEditor &editor, const Case &c, const QString &caption, const QString &kernel,
+                const DiskState &before, const DiskState &after);
+    QString holdingThePage(const Case &c) const;
+
+    std::optional<QTemporaryDir> m_dir;
+    Folders m_folders;
+};
+
+void SharedFoldersTest::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    QCOMPARE(::chmod(encoded(m_dir->path()).constData(), 0755), 0);
+    useSettingsFolder(m_dir->filePath(QStringLiteral("config")));
+    QVERIFY(m_folders.make(m_dir->path()));
+}
+
+void SharedFoldersTest::cleanup()
+{
+    if (m_dir)
+        makeRemovable(m_dir->path());
+    m_dir.reset();
+}
+
+void SharedFoldersTest::saveGoesOnlyWhereTheSystemLets_data()
+{
+    QTest::addColumn<SetUp>("setUp");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("another user's link to root's private file (mode 0600)") << &linkToPrivateFile << true;
+    QTest::newRow("another user's dangling link to a name in a private folder") << &danglingLink << true;
+    QTest::newRow("a chain of two links, the second another user's") << &chainSecondTheirs << true;
+    QTest::newRow("another user's file, mode 0666") << &theirFile << true;
+    QTest::newRow("another user's file, mode 0666, with a second hard link (the in-place save)") << &theirFileTwoNames << true;
+    QTest::newRow("another user's file, mode 0666, in a 1770 group-writable folder, protected_regular = 2")
+        << &theirFileGroupFolder << true;
+    QTest::newRow("control: one's own link in the shared folder") << &ownLink << false;
+    QTest::newRow("control: one's own dangling link in the shared folder") << &ownDanglingLink << false;
+    QTest::newRow("control: another user's link in an ordinary folder") << &theirLinkOrdinaryFolder << false;
+    QTest::newRow("control: the folder owner's file in a shared folder of theirs") << &folderOwnersFile << false;
+}
+
+void SharedFoldersTest::saveGoesOnlyWhereTheSystemLets()
+{
+    QFETCH(SetUp, setUp);
+    QFETCH(bool, refused);
+    Case c;
+    setUp(c, m_folders);
+    if (QTest::currentTestFailed())
+        return;
+    FaultEditor editor;
+    QVERIFY(editor.start());
+    editor.active()->textArea().setText(documentText);
+    const QString caption = editor.active()->caption();
+    const DiskState before = diskState(c);
+
+    QString kernel;
+    {
+        // On only for the save: the settings hold for the whole machine.
+        const KernelProtection protection(1, c.regularLevel);
+        QVERIFY2(protection.whyNot().isEmpty(), qPrintable(protection.whyNot()));
+        // The fixture shows the fault only where the system itself refuses the name to a shell redirect.
+        const int fd = ::open(encoded(c.saveAs).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        kernel = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+        if (fd >= 0)
+            ::close(fd);
+        if (refused)
+            QVERIFY2(fd < 0 && errno == EACCES, "the system itself lets a plain open(O_WRONLY | O_CREAT) of the name through");
+        else
+            kernel = QStringLiteral("not tried");
+        editor.save(c.saveAs);
+    }
+    DiskState after = diskState(c);
+    if (!refused && !before.file.exists)
+        after.entries.removeOne(QFileInfo(c.file).dir().dirName() + QLatin1Char('/') + QFileInfo(c.file).fileName());
+    report(editor, c, caption, kernel, before, after);
+
+    QCOMPARE(editor.active()->textArea().text(), documentText);
+    if (refused) {
+        QCOMPARE(editor.fakes.messages.shown.size(), 1);
+        QCOMPARE(editor.fakes.messages.shown.first().message, QStringLiteral("Permission denied"));
+        QCOMPARE(after.names, before.names);
+        QCOMPARE(editor.active()->caption(), caption);
+        QVERIFY(editor.active()->isModified());
+    } else {
+        QCOMPARE(editor.fakes.messages.shown.size(), 0);
+        QCOMPARE(fileBytes(c.file), savedBytes);
+        // The links on the way are as they were; the file keeps its owner and mode.
+        QCOMPARE(after.names.mid(1), before.names.mid(1));
+        if (before.file.exists)
+            QVERIFY2(after.file.sameIdentityAs(before.file),
+                     qPrintable(QStringLiteral("was ") + before.file.identity() + QStringLiteral(", is ") + after.file.identity()));
+        QCOMPARE(editor.active()->caption(), c.saveAs.toUpper());
+        QVERIFY(!editor.active()->isModified());
+    }
+    // Nothing was created, and no temporary file was left, in any folder.
+    QCOMPARE(after.entries, before.entries);
+}
+
+SharedFoldersTest::DiskState SharedFoldersTest::diskState(const Case &c) const
+{
+    DiskState state;
+    for (const QString &name : (c.file.isEmpty() ? QStringList() : QStringList {c.file}) + c.watched)
+        state.names << nameState(name);
+    if (!c.file.isEmpty())
+        state.file = FileSnapshot::of(c.file);
+    state.entries = m_folders.entries();
+    return state;
+}
+
+// The files (not links) among the case's names that now hold the saved page, with their owner and mode.
+QString SharedFoldersTest::holdingThePage(const Case &c) const
+{
+    QStringList holding;
+    for (const QString &name : (c.file.isEmpty() ? QStringList() : QStringList {c.file}) + c.watched) {
+        const FileSnapshot shot = FileSnapshot::of(name);
+        if (shot.exists && !shot.isLink && shot.bytes == savedBytes)
+            holding << FaultReport::shown(name, m_dir->path()) + QStringLiteral(" (") + shot.identity() + QLatin1Char(')');
+    }
+    return holding.isEmpty() ? QStringLiteral("no file") : holding.join(QStringLiteral(", "));
+}
+
+void SharedFoldersTest::report(const FaultEditor &editor, const Case &c, const QString &caption, const QString &kernel,
+                               const DiskState &before, const DiskState &after)
+{
+    QStringList observed;
+    if (kernel != QLatin1StringView("not tried"))
+        observed << QStringLiteral("the system refuses a plain open(O_WRONLY | O_CREAT) too (\"%1\")").arg(kernel);
+    observed << FaultReport::messages(editor.fakes.messages, m_dir->path());
+    observed << (after.names == before.names ? QStringLiteral("every watched name as before (bytes, stat, attributes)")
+                                             : QStringLiteral("the page now in ") + holdingThePage(c));
+    observed << (after.entries == before.entries ? QStringLiteral("nothing else created, no temporary file left")
+                                                 : QStringLiteral("the folders now hold ") + after.entries.join(u' '))
+             << (editor.active()->caption() == caption ? QStringLiteral("caption kept") : QStringLiteral("caption now the name"))
+             << (editor.active()->isModified() ? QStringLiteral("still marked changed") : QStringLiteral("marked saved"));
+    FaultReport::line(QStringLiteral("Saving into a shared folder"), QString::fromUtf8(QTest::currentDataTag()), observed);
+}
+
+KERNEL_PROTECTION_TEST_MAIN(SharedFoldersTest)
+
+#include "tst_shared_folders.moc"
