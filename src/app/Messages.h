@@ -12,11 +12,12 @@ inline const QString tooManyDocuments = QStringLiteral(
 inline const QString fileTooLarge = QStringLiteral("The file is too large to open.");
 inline const QString cannotOpen = QStringLiteral("Can't open file: ");
 
-// The question before changed text would be lost.
-inline QString saveChanges(const QString &caption)
+// The question before changed text would be lost. name is the document's path as it was opened or
+// saved (the upper-cased caption would name another file here), else its caption.
+inline QString saveChanges(const QString &name)
 {
-    const QString name = caption.isEmpty() ? QStringLiteral("the untitled document") : QLatin1Char('"') + caption + QLatin1Char('"');
-    return QStringLiteral("Do you want to save the changes to %1?").arg(name);
+    const QString named = name.isEmpty() ? QStringLiteral("the untitled document") : QLatin1Char('"') + name + QLatin1Char('"');
+    return QStringLiteral("Do you want to save the changes to %1?").arg(named);
 }
 
 } // namespace Messages
