@@ -125,7 +125,10 @@ bool TagToolbar::hasFocusedButton() const
 void TagToolbar::focusButton(int index)
 {
     m_current = std::clamp(index, 0, int(m_buttons.size()) - 1);
-    m_buttons[m_current]->setFocus(Qt::TabFocusReason);
+    // Every move here is made from the keyboard. Qt marks the window as driven from the keyboard, so
+    // that the style draws the focused button's focus frame, for Tab and the arrows, and for a
+    // shortcut's reason: with it F6, Home and End show the focus as well.
+    m_buttons[m_current]->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool TagToolbar::eventFilter(QObject *watched, QEvent *event)
