@@ -1,5 +1,6 @@
 #include "TagToolbar.h"
 
+#include "ClickThroughToolTips.h"
 #include "FlowLayout.h"
 #include "editing/ToolbarTable.h"
 
@@ -76,6 +77,8 @@ TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(&accessibleToolbar), true);
     Q_UNUSED(factoryInstalled);
+    // The buttons' tooltips must not take the presses meant for the buttons beside them.
+    ClickThroughToolTips::install();
     setObjectName(QStringLiteral("Toolbar1"));
     setAccessibleName(QStringLiteral("HTML tags"));
     setAccessibleDescription(QStringLiteral("Tag and file commands; arrow keys choose, Space runs, Escape goes back"));
