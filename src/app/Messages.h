@@ -10,10 +10,12 @@ inline const QString tooManyDocuments = QStringLiteral(
     "No more documents can be opened in this run: all 32767 document numbers have been used. "
     "Save your work and start Velloran again.");
 
-inline QString saveChanges(const QString &caption)
+// The question before changed text would be lost. name is the document's path as it was opened or
+// saved (the upper-cased caption would name another file here), else its caption.
+inline QString saveChanges(const QString &name)
 {
-    const QString name = caption.isEmpty() ? QStringLiteral("the untitled document") : QLatin1Char('"') + caption + QLatin1Char('"');
-    return QStringLiteral("Do you want to save the changes to %1?").arg(name);
+    const QString named = name.isEmpty() ? QStringLiteral("the untitled document") : QLatin1Char('"') + name + QLatin1Char('"');
+    return QStringLiteral("Do you want to save the changes to %1?").arg(named);
 }
 
 } // namespace Messages

@@ -175,7 +175,8 @@ bool Program::mayDropChanges(Document &document)
     // what a screen reader reads all name it; a Cancel leaves the user there. Save writes it as the
     // active document.
     m_platform.frame.activate(document);
-    switch (m_platform.messages.askUnsaved(Messages::saveChanges(document.caption()), ProductNames::title)) {
+    const QString name = document.filePath().isEmpty() ? document.caption() : document.filePath();
+    switch (m_platform.messages.askUnsaved(Messages::saveChanges(name), ProductNames::title)) {
     case MessageBox::UnsavedChoice::Save:
         return m_files.saveCommand(document);
     case MessageBox::UnsavedChoice::Discard:

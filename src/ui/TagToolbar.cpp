@@ -1,5 +1,6 @@
 #include "TagToolbar.h"
 
+#include "ClickThroughToolTips.h"
 #include "FlowLayout.h"
 #include "editing/TableText.h"
 #include "editing/ToolbarTable.h"
@@ -49,12 +50,31 @@ QAccessibleInterface *accessibleToolbar(const QString &className, QObject *objec
     return nullptr;
 }
 
+enum class Move { Previous, Next, First, Last, Press, Leave };
+
+struct BarKey
+{
+    Qt::Key key;
+    Move move;
+};
+
+// What the keys do while a button has the focus (with or without Shift).
+constexpr BarKey barKeys[] = {
+    {Qt::Key_Left, Move::Previous},  {Qt::Key_Up, Move::Previous},   {Qt::Key_Right, Move::Next},
+    {Qt::Key_Down, Move::Next},      {Qt::Key_Home, Move::First},    {Qt::Key_End, Move::Last},
+    {Qt::Key_Space, Move::Press},    {Qt::Key_Return, Move::Press},  {Qt::Key_Enter, Move::Press},
+    {Qt::Key_Select, Move::Press},   {Qt::Key_Escape, Move::Leave},  {Qt::Key_Tab, Move::Leave},
+    {Qt::Key_Backtab, Move::Leave},
+};
+
 } // namespace
 
 TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(&accessibleToolbar), true);
     Q_UNUSED(factoryInstalled);
+    // The buttons' tooltips must not take the presses meant for the buttons beside them.
+    ClickThroughToolTips::install();
     setObjectName(QStringLiteral("Toolbar1"));
     setAccessibleName(QStringLiteral("HTML tags"));
     setAccessibleDescription(QStringLiteral("Tag and file commands; arrow keys choose, Space runs, Escape goes back"));
@@ -121,7 +141,10 @@ bool TagToolbar::hasFocusedButton() const
 void TagToolbar::focusButton(int index)
 {
     m_current = std::clamp(index, 0, int(m_buttons.size()) - 1);
-    m_buttons[m_current]->setFocus(Qt::TabFocusReason);
+    // Every move here is made from the keyboard. Qt marks the window as driven from the keyboard, so
+    // that the style draws the focused button's focus frame, for Tab and the arrows, and for a
+    // shortcut's reason: with it F6, Home and End show the focus as well.
+    m_buttons[m_current]->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool TagToolbar::eventFilter(QObject *watched, QEvent *event)
@@ -141,37 +164,41 @@ bool TagToolbar::handleKey(int index, const QKeyEvent &key)
     const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (mods != Qt::NoModifier)
         return false;
-    switch (key.key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
+    const auto found = std::find_if(std::begin(barKeys), std::end(barKeys),
+                                    [&key](const BarKey &k) { return k.key == key.key(); });
+    if (found == std::end(barKeys))
+        return false;
+    switch (found->move) {
+    case Move::Previous:
         focusButton(index - 1);
-        return true;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
+        break;
+    case Move::Next:
         focusButton(index + 1);
-        return true;
-    case Qt::Key_Home:
+        break;
+    case Move::First:
         focusButton(0);
-        return true;
-    case Qt::Key_End:
+        break;
+    case Move::Last:
         focusButton(int(m_buttons.size()) - 1);
-        return true;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
+        break;
+    case Move::Press:
         // A key held down presses once.
         if (!key.isAutoRepeat())
             pressFromKeyboard(index);
-        return true;
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+        break;
+    case Move::Leave:
         emit leaveRequested();
-        return true;
-    default:
-        return false;
+        break;
     }
+    return true;
+}
+
+QList<Qt::Key> TagToolbar::keys()
+{
+    QList<Qt::Key> keys;
+    for (const BarKey &k : barKeys)
+        keys << k.key;
+    return keys;
 }
 
 void TagToolbar::pressFromKeyboard(int index)

@@ -24,6 +24,8 @@ public:
     // Moves the keyboard focus onto the bar.
     void enter();
     bool hasFocusedButton() const;
+    // The keys the bar answers while one of its buttons has the focus.
+    static QList<Qt::Key> keys();
 
 signals:
     void buttonClicked(const QString &key);

@@ -123,10 +123,27 @@ class OrcaSession(harness.Session):
         return idle
 
     def keys_step(self, name, *keys):
-        """Presses keys as one step, then lets Orca speak."""
+        """Presses keys as one step, then lets Orca speak. A combination ("ctrl+Home") is pressed as a hand
+        does: the modifier stays down until Orca has presented what the key did. Orca reads a modifier from
+        the last key event it saw, so under load a Ctrl let go before the caret moved made it read
+        Ctrl+Home as Home."""
         self.step(name)
-        self.key(*keys)
+        for key in keys:
+            *modifiers, base = key.split("+")
+            if modifiers:
+                self._press_held(modifiers, base)
+            else:
+                self.key(key)
         self.settle()
+
+    def _press_held(self, modifiers, base):
+        self.activate()
+        self.xdotool("keydown", "--clearmodifiers", *modifiers)
+        try:
+            self.xdotool("key", base)
+            self.settle()
+        finally:
+            self.xdotool("keyup", *reversed(modifiers))
 
     def _tear_down(self):
         orca = self.orca

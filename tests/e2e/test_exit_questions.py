@@ -1,6 +1,7 @@
 """Two changed documents and the program asked to end (Ctrl+E, then Alt+F4 on the frame): each unsaved-changes
 question comes with its own document in front, in the order the documents were made, the frame's title showing
-that document's caption; Cancel leaves the program running with that document active and taking keys."""
+that document's caption; Cancel leaves the program running with that document active and taking keys. The
+question names the file by its path as opened, while the caption shows it in upper case."""
 
 import os
 import shutil
@@ -17,7 +18,7 @@ def title_for(path):
 
 
 def question_for(path):
-    return f'Do you want to save the changes to "{path.upper()}"?'
+    return f'Do you want to save the changes to "{path}"?'
 
 
 def open_and_change(s, path, content, typed):
@@ -60,7 +61,7 @@ def still_in(s, path, text, typed):
 def main():
     folder = tempfile.mkdtemp(prefix="velloran-e2e-exit-")
     try:
-        first, second = os.path.join(folder, "first.htm"), os.path.join(folder, "second.htm")
+        first, second = os.path.join(folder, "First.htm"), os.path.join(folder, "second.htm")
         harness.write_bytes(first, b"<P>one</P>\r\n")
         harness.write_bytes(second, b"<P>two</P>\r\n")
         with harness.Session.from_command_line("exit_questions") as s:

@@ -25,7 +25,7 @@ QByteArray encoded(const QString &path)
 
 } // namespace
 
-bool Folders::make(const QString &base)
+bool PlantedFolders::make(const QString &base)
 {
     shared = base + QStringLiteral("/shared");
     group = base + QStringLiteral("/group");
@@ -43,7 +43,7 @@ bool Folders::make(const QString &base)
     return writeBytes(secret(), oldBytes) && ::chmod(encoded(secret()).constData(), 0600) == 0;
 }
 
-QStringList Folders::entries() const
+QStringList PlantedFolders::entries() const
 {
     QStringList found;
     for (const QString &folder : all()) {

@@ -16,7 +16,7 @@ extern const QByteArray oldBytes;
 
 // The folders of a case, under base: shared (1777, root's), group (1770, root's, group 4321), theirs (1777,
 // the planter's), ordinary (0755) and private (0700, holding root's private file secret.htm, mode 0600).
-struct Folders
+struct PlantedFolders
 {
     bool make(const QString &base);
 

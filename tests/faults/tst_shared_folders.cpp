@@ -44,23 +44,23 @@ struct Case
     int regularLevel = 1;
 };
 
-using SetUp = void (*)(Case &, const Folders &);
+using SetUp = void (*)(Case &, const PlantedFolders &);
 
-void linkToPrivateFile(Case &c, const Folders &d)
+void linkToPrivateFile(Case &c, const PlantedFolders &d)
 {
     c.saveAs = d.shared + QStringLiteral("/trap.htm");
     link(d.secret(), c.saveAs, planter);
     c.watched = {c.saveAs, d.secret()};
 }
 
-void danglingLink(Case &c, const Folders &d)
+void danglingLink(Case &c, const PlantedFolders &d)
 {
     c.saveAs = d.shared + QStringLiteral("/dangle.htm");
     link(d.privateOne + QStringLiteral("/job"), c.saveAs, planter);
     c.watched = {c.saveAs, d.privateOne + QStringLiteral("/job")};
 }
 
-void chainSecondTheirs(Case &c, const Folders &d)
+void chainSecondTheirs(Case &c, const PlantedFolders &d)
 {
     c.saveAs = d.shared + QStringLiteral("/first.htm");
     link(QStringLiteral("second.htm"), c.saveAs, 0);
@@ -68,7 +68,7 @@ void chainSecondTheirs(Case &c, const Folders &d)
     c.watched = {c.saveAs, d.shared + QStringLiteral("/second.htm"), d.secret()};
 }
 
-void theirFile(Case &c, const Folders &d)
+void theirFile(Case &c, const PlantedFolders &d)
 {
     c.saveAs = d.shared + QStringLiteral("/pre.htm");
     file(c.saveAs, planter, 0666);
@@ -76,14 +76,14 @@ void theirFile(Case &c, const Folders &d)
 }
 
 // Two names: a save by rename would leave the other with the old bytes, so it goes in place.
-void theirFileTwoNames(Case &c, const Folders &d)
+void theirFileTwoNames(Case &c, const PlantedFolders &d)
 {
     theirFile(c, d);
     c.watched << d.shared + QStringLiteral("/pre, second name.htm");
     QCOMPARE(::link(encoded(c.saveAs).constData(), encoded(c.watched.last()).constData()), 0);
 }
 
-void theirFileGroupFolder(Case &c, const Folders &d)
+void theirFileGroupFolder(Case &c, const PlantedFolders &d)
 {
     c.saveAs = d.group + QStringLiteral("/pre.htm");
     file(c.saveAs, planter, 0666);
@@ -91,7 +91,7 @@ void theirFileGroupFolder(Case &c, const Folders &d)
     c.regularLevel = 2;
 }
 
-void ownLink(Case &c, const Folders &d)
+void ownLink(Case &c, const PlantedFolders &d)
 {
     c.file = d.ordinary + QStringLiteral("/page.htm");
     file(c.file, 0, 0644);
@@ -100,7 +100,7 @@ void ownLink(Case &c, const Folders &d)
     c.watched = {c.saveAs};
 }
 
-void ownDanglingLink(Case &c, const Folders &d)
+void ownDanglingLink(Case &c, const PlantedFolders &d)
 {
     c.file = d.ordinary + QStringLiteral("/new.htm");
     c.saveAs = d.shared + QStringLiteral("/new.htm");
@@ -108,7 +108,7 @@ void ownDanglingLink(Case &c, const Folders &d)
     c.watched = {c.saveAs};
 }
 
-void theirLinkOrdinaryFolder(Case &c, const Folders &d)
+void theirLinkOrdinaryFolder(Case &c, const PlantedFolders &d)
 {
     c.file = d.secret();
     c.saveAs = d.ordinary + QStringLiteral("/link.htm");
@@ -116,7 +116,7 @@ void theirLinkOrdinaryFolder(Case &c, const Folders &d)
     c.watched = {c.saveAs};
 }
 
-void folderOwnersFile(Case &c, const Folders &d)
+void folderOwnersFile(Case &c, const PlantedFolders &d)
 {
     c.file = c.saveAs = d.theirs + QStringLiteral("/page.htm");
     file(c.file, planter, 0666);
@@ -149,7 +149,7 @@ private:
     QString holdingThePage(const Case &c) const;
 
     std::optional<QTemporaryDir> m_dir;
-    Folders m_folders;
+    PlantedFolders m_folders;
 };
 
 void SharedFoldersTest::init()

@@ -27,29 +27,29 @@ struct Case
     QStringList watched;
 };
 
-using SetUp = void (*)(Case &, const QString &folder, const Folders &);
+using SetUp = void (*)(Case &, const QString &folder, const PlantedFolders &);
 
-void theirLink(Case &c, const QString &folder, const Folders &d)
+void theirLink(Case &c, const QString &folder, const PlantedFolders &d)
 {
     link(d.secret(), c.name, planter);
     c.watched = {c.name, d.secret()};
     Q_UNUSED(folder);
 }
 
-void theirDanglingLink(Case &c, const QString &folder, const Folders &d)
+void theirDanglingLink(Case &c, const QString &folder, const PlantedFolders &d)
 {
     link(d.privateOne + QStringLiteral("/job"), c.name, planter);
     c.watched = {c.name, d.privateOne + QStringLiteral("/job")};
     Q_UNUSED(folder);
 }
 
-void theirFile(Case &c, const QString &, const Folders &)
+void theirFile(Case &c, const QString &, const PlantedFolders &)
 {
     file(c.name, planter, 0666);
     c.watched = {c.name};
 }
 
-void nothingPlanted(Case &, const QString &, const Folders &) {}
+void nothingPlanted(Case &, const QString &, const PlantedFolders &) {}
 
 QByteArray encoded(const QString &path)
 {
@@ -79,7 +79,7 @@ private:
                 const QStringList &entriesBefore);
 
     std::optional<QTemporaryDir> m_dir;
-    Folders m_folders;
+    PlantedFolders m_folders;
     QString m_settings;
 };
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -42,6 +43,8 @@ struct Seen
     bool confirmsOverwrite = true;
     QString folder;
     QString nameBox;
+    QList<QUrl> sidebar;
+    QStringList history;
     QStringList questions;  // message boxes that came up after the accept button was pressed
     bool closedByAccept = false;
 };
@@ -65,6 +68,8 @@ void look(QFileDialog *dialog, Seen &seen)
     seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     seen.folder = dialog->directory().absolutePath();
     seen.nameBox = nameBox(dialog) ? nameBox(dialog)->text() : QString();
+    seen.sidebar = dialog->sidebarUrls();
+    seen.history = dialog->history();
 }
 
 void answer(QFileDialog *dialog, const Answer &given, Seen &seen)
@@ -123,6 +128,7 @@ private slots:
     void pathInAFolderThatIsGoneOpensInTheLastFolder();
     void saveReplacesAnExistingFileWithoutAsking_data();
     void saveReplacesAnExistingFileWithoutAsking();
+    void qtsOwnDialogStateIsNeitherReadNorWritten();
 
 private:
     std::optional<QString> run(Mode mode, const QString &fileName, const Answer &given, Seen &seen);
@@ -334,6 +340,41 @@ void FileDialogTest::saveReplacesAnExistingFileWithoutAsking()
     QCOMPARE(seen.questions, QStringList());
     QVERIFY(seen.closedByAccept);
     QCOMPARE(chosen, std::optional<QString>(existing));
+}
+
+void FileDialogTest::qtsOwnDialogStateIsNeitherReadNorWritten()
+{
+    // Where Qt keeps its file dialog's history, last folder and sidebar, and where the recent files are.
+    const QString qtsOwn = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const QString recentStore = QSettings(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel")).fileName();
+    QFile::remove(qtsOwn);
+    Seen seen;
+    run(Mode::Open, QString(), Answer {std::nullopt, false}, seen);
+    QVERIFY(seen.shown);
+    QVERIFY(!QFile::exists(qtsOwn));
+
+    // Another Qt program's state is not taken up, nor written over.
+    const QString planted = QUrl::fromLocalFile(path(QStringLiteral("other"))).toString();
+    const QByteArray others = "[FileDialog]\nsidebarWidth=90\nshortcuts=" + planted.toUtf8() + "\nhistory=" + planted.toUtf8()
+        + "\nlastVisited=" + planted.toUtf8() + "\n";
+    {
+        QFile file(qtsOwn);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(others), others.size());
+    }
+    seen = Seen();
+    run(Mode::Save, QString(), Answer {QStringLiteral("page")}, seen);
+    QVERIFY(seen.closedByAccept);
+    QVERIFY(!seen.sidebar.contains(QUrl(planted)));
+    QVERIFY(!seen.history.contains(path(QStringLiteral("other"))));
+    QCOMPARE(seen.folder, path(QStringLiteral("work")));
+    QFile file(qtsOwn);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), others);
+    QVERIFY(file.remove());
+    // Qt's settings are where they were after the dialog, so the recent files stay in their place.
+    QCOMPARE(QSettings(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel")).fileName(), recentStore);
+    QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName(), qtsOwn);
 }
 
 QTEST_MAIN(FileDialogTest)

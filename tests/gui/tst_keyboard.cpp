@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionToolButton>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -32,6 +34,8 @@ private slots:
     void paneKeysGoToTheToolbarAndBack();
     void arrowsHomeAndEndMoveThroughTheButtonsInOrder();
     void theToolbarRemembersItsButton();
+    void theFirstF6DrawsTheButtonAsFocused_data();
+    void theFirstF6DrawsTheButtonAsFocused();
     void keyboardPressActsOnTheSelectionAsAClick_data();
     void keyboardPressActsOnTheSelectionAsAClick();
     void fileButtonFromTheKeyboardGivesTheFocusBack();
@@ -55,6 +59,51 @@ namespace {
 QString name(QObject *object)
 {
     return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+}
+
+// A widget as the style paints it on a screen of the given pixel density.
+QImage drawn(QWidget *widget, qreal scale)
+{
+    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    return image;
+}
+
+// Black and white with a yellow highlight, as a desktop's high-contrast theme sets it.
+QPalette highContrast()
+{
+    QPalette palette(Qt::white, Qt::black);
+    palette.setColor(QPalette::Button, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Highlight, Qt::yellow);
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    return palette;
+}
+
+int difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Whether after differs from before in a clear mark round the picture: on each of its four sides
+// some pixel changed by at least a quarter of the scale.
+bool framedDifferently(const QImage &before, const QImage &after)
+{
+    const int w = after.width(), h = after.height();
+    bool left = false, right = false, top = false, bottom = false;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (difference(before.pixel(x, y), after.pixel(x, y)) < 64)
+                continue;
+            left |= x < w / 4;
+            right |= x >= w - w / 4;
+            top |= y < h / 4;
+            bottom |= y >= h - h / 4;
+        }
+    }
+    return left && right && top && bottom;
 }
 
 } // namespace
@@ -148,6 +197,47 @@ void KeyboardTest::theToolbarRemembersItsButton()
     press(Qt::Key_Escape);
     press(Qt::Key_F6);
     QCOMPARE(QApplication::focusWidget(), button(QStringLiteral("MA")));
+}
+
+void KeyboardTest::theFirstF6DrawsTheButtonAsFocused_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("contrast");
+    QTest::newRow("scale 1") << 1.0 << false;
+    QTest::newRow("scale 2") << 2.0 << false;
+    QTest::newRow("scale 1, high contrast") << 1.0 << true;
+    QTest::newRow("scale 2, high contrast") << 2.0 << true;
+}
+
+void KeyboardTest::theFirstF6DrawsTheButtonAsFocused()
+{
+    QFETCH(qreal, scale);
+    QFETCH(bool, contrast);
+    const QPalette desktop = QApplication::palette();
+    if (contrast)
+        QApplication::setPalette(highContrast());
+    QToolButton *open = button(QStringLiteral("Open"));
+    const QImage unfocused = drawn(open, scale);
+
+    // The first F6 of the session, with no Tab or arrow key before it.
+    press(Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), open);
+    QStyleOptionToolButton option;
+    option.initFrom(open);
+    QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+    QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
+    const QImage focused = drawn(open, scale);
+    QVERIFY(framedDifferently(unfocused, focused));
+
+    // Home, where the focus already is, keeps the mark; End carries it to the last button.
+    press(Qt::Key_Home);
+    QCOMPARE(drawn(open, scale), focused);
+    QToolButton *last = button(QStringLiteral("MA"));
+    const QImage lastUnfocused = drawn(last, scale);
+    press(Qt::Key_End);
+    QVERIFY(framedDifferently(lastUnfocused, drawn(last, scale)));
+    QCOMPARE(drawn(open, scale), unfocused);
+    QApplication::setPalette(desktop);
 }
 
 void KeyboardTest::keyboardPressActsOnTheSelectionAsAClick_data()

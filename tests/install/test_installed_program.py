@@ -64,17 +64,31 @@ def check_bracketed_caption(s, folder):
                            "the title bar with a caption holding [*]")
 
 
+def theme_of_its_own(work):
+    """A data folder that holds the hicolor theme's index alone. With /usr/share in the search path, a
+    machine with the package installed has the program's icon there too, with a GTK icon cache: Qt then
+    lists the sizes the cache gives, and its threshold match (a 22 px folder serves a request for 24)
+    picks neighbours in the cache's order, so the window's sizes would be the machine's, not the
+    installed tree's."""
+    folder = os.path.join(work, "theme")
+    os.makedirs(os.path.join(folder, "icons", "hicolor"))
+    shutil.copy("/usr/share/icons/hicolor/index.theme", os.path.join(folder, "icons", "hicolor"))
+    return folder
+
+
 def main():
     build, artifacts = installed.command_line()
     work = tempfile.mkdtemp(prefix="velloran-installed-")
     try:
         root = installed.install(build, os.path.join(work, "destdir"))
         entry = installed.desktop_entry(installed.files_for(root)["desktop entry"])
-        themed = {"XDG_DATA_DIRS": os.path.join(root, "share") + ":/usr/share"}
+        themed = {"XDG_DATA_DIRS": os.path.join(root, "share") + ":" + theme_of_its_own(work)}
         pages = os.path.join(work, "pages")
         os.makedirs(pages)
         with harness.Session(os.path.join(root, "bin", "velloran"), artifacts, "installed_program",
-                             args=QT_OPTIONS, env=themed) as s:
+                             args=QT_OPTIONS, start_program=False) as s:
+            # The search path is the program's alone: openbox needs the machine's own data folders.
+            s.start_program(env=themed)
             check_frame(s, entry)
             harness.expect_equal(open_dialog_folder(s), s.home, "the Open dialog's first folder")
             check_bracketed_caption(s, pages)

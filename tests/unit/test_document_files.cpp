@@ -75,6 +75,8 @@ private slots:
     void exitAsksOnlyAboutChangedDocuments_data();
     void exitAsksOnlyAboutChangedDocuments();
     void closingAChangedWindowAsks();
+    void questionNamesThePathAsOpenedOrSaved_data();
+    void questionNamesThePathAsOpenedOrSaved();
 };
 
 void DocumentFilesTest::openReadsTheFileIntoANewWindow()
@@ -456,6 +458,35 @@ void DocumentFilesTest::closingAChangedWindowAsks()
     QVERIFY(f.program.documentMayClose(*doc));
     QCOMPARE(f.fake.messages.asked[0].message, QStringLiteral("Do you want to save the changes to the untitled document?"));
     QCOMPARE(f.fake.process.exits, 0);
+}
+
+void DocumentFilesTest::questionNamesThePathAsOpenedOrSaved_data()
+{
+    QTest::addColumn<bool>("opened");  // else the start-up document, saved
+    QTest::addColumn<QString>("path");
+    QTest::newRow("opened") << true << QStringLiteral("/home/ann/Site/index.htm");
+    QTest::newRow("saved") << false << QStringLiteral("/home/ann/Site/Page.HTM");
+}
+
+void DocumentFilesTest::questionNamesThePathAsOpenedOrSaved()
+{
+    QFETCH(bool, opened);
+    QFETCH(QString, path);
+    Fixture f;
+    f.fake.files.files.insert(path, "p");
+    f.fake.fileDialog.answers = {path};
+    if (opened)
+        f.program.openDocument();
+    else
+        f.program.saveDocument(*f.fake.document(0));
+    FakeDocument *doc = f.last();
+    QCOMPARE(doc->caption(), path.toUpper());
+    doc->modified = true;
+    f.fake.messages.choices = {MessageBox::UnsavedChoice::Cancel};
+
+    QVERIFY(!f.program.documentMayClose(*doc));
+    QCOMPARE(f.fake.messages.asked[0].message, QStringLiteral("Do you want to save the changes to \"%1\"?").arg(path));
+    QCOMPARE(doc->caption(), path.toUpper());
 }
 
 QTEST_GUILESS_MAIN(DocumentFilesTest)

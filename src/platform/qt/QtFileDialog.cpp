@@ -1,6 +1,7 @@
 #include "QtFileDialog.h"
 
 #include "KindAndNameIconProvider.h"
+#include "StatelessFileDialog.h"
 
 #include <QFileDialog>
 
@@ -18,9 +19,9 @@ std::optional<QString> QtFileDialog::show(bool save, const QString &folder, cons
 {
     // Declared first, so that it outlives the dialog's model, which uses it and does not own it.
     KindAndNameIconProvider icons;
-    QFileDialog dialog(&m_parent);
+    StatelessFileDialog stateless(m_parent);
+    QFileDialog &dialog = stateless.dialog();
     dialog.setObjectName(QStringLiteral("CMDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The listing never opens an entry: a folder such as /proc cannot freeze the program.
     dialog.setIconProvider(&icons);
     dialog.setNameFilter(QStringLiteral("html Files (*.htm)"));

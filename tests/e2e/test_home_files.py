@@ -1,0 +1,88 @@
+"""What a whole session of the program leaves in the user's home folder: an Open dialog (accepted and
+cancelled), a Save dialog, a Print dialog that prints, and Exit leave exactly the page saved and the
+settings store of the recent files, as the manual page says; Qt's dialogs keep nothing of their own
+(no QtProject.conf with their history, last folder and sidebar). Every XDG folder points into the home
+folder, so that a file written anywhere the desktop's rules allow shows in the listing."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+
+QUEUE = "HomePDF"
+PAGE = b"<P>a page of the user's</P>\r\n"
+
+
+def listing(home):
+    """Every file and folder under home, as paths relative to it (folders end with "/")."""
+    found = set()
+    for folder, folders, files in os.walk(home):
+        relative = os.path.relpath(folder, home)
+        prefix = "" if relative == "." else relative + "/"
+        found.update(prefix + name + "/" for name in folders)
+        found.update(prefix + name for name in files)
+    return found
+
+
+def xdg_folders(home):
+    folders = {"XDG_CONFIG_HOME": ".config", "XDG_CACHE_HOME": ".cache", "XDG_DATA_HOME": ".local/share",
+               "XDG_STATE_HOME": ".local/state"}
+    for relative in folders.values():
+        os.makedirs(os.path.join(home, relative), exist_ok=True)
+    return {name: os.path.join(home, relative) for name, relative in folders.items()}
+
+
+def dialog_session(s, cups, opened, saved):
+    s.text_area()
+    s.open_file(opened)
+    area = s.active_text_area()
+    harness.wait_for_equal(lambda: harness.text_bytes(area), PAGE, "the opened page's text")
+
+    # An Open dialog cancelled: Qt's dialog would keep its state as it ends, chosen or not.
+    s.key("ctrl+o")
+    dialog = s.dialog("Open")
+    s.key("Escape", window=s.dialog_window("Open"))
+    s.wait_for_dialog_to_close(dialog)
+
+    s.key("ctrl+s")
+    s.choose_file("Save As", saved)
+    harness.wait_for_equal(lambda: harness.read_bytes(saved), PAGE + b"\r\n", "the saved page's bytes")
+
+    s.key("ctrl+p")
+    dialog = s.dialog("Print")
+    harness.press(s.button("Print", root=dialog))
+    s.wait_for_dialog_to_close(dialog)
+    harness.wait_until(lambda: cups.jobs(QUEUE, "completed") and not cups.jobs(QUEUE, "not-completed"),
+                       "the print job to complete", timeout=60)
+
+    s.key("ctrl+e")
+    harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Ctrl+E")
+
+
+def main():
+    session = harness.Session.from_command_line("home_files", start_program=False)
+    with harness.PrivateCups(os.path.join(session.artifacts, "home_files-cups-logs"), queues=[QUEUE]) as cups:
+        session.extra_env["CUPS_SERVER"] = cups.socket
+        with session as s:
+            site = os.path.join(s.home, "site")
+            os.makedirs(site)
+            opened, saved = os.path.join(site, "Index.htm"), os.path.join(site, "Copy.htm")
+            harness.write_bytes(opened, PAGE)
+            env = xdg_folders(s.home)
+            before = listing(s.home)
+            s.start_program(env=env)
+            dialog_session(s, cups, opened, saved)
+            after = listing(s.home)
+            # Kept as the closing record of what the session wrote.
+            with open(os.path.join(s.artifacts, "home_files-listing.txt"), "w") as f:
+                f.write("".join(f"{path}\n" for path in sorted(after)))
+            harness.expect_equal(sorted(after - before),
+                                 [".config/Nimbrel/", ".config/Nimbrel/Nimbrel.conf", "site/Copy.htm"],
+                                 "what the session added under $HOME")
+            harness.expect_equal(sorted(before - after), [], "what the session took away under $HOME")
+
+
+if __name__ == "__main__":
+    harness.run_test(main)
