@@ -14,6 +14,7 @@
 #include "platform/qt/X11KeyLockState.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusTicker.h"
+#include "ui/ThemeIcon.h"
 
 // The whole program on the desktop: the Qt implementations of the platform, the frame, and the
 // logic they are wired to. A QApplication must exist first.
@@ -26,6 +27,7 @@ struct DesktopEditor
     QtPrinter printer;
     QtPrintDialog printDialog {printer};
     MainWindow frame {ticker, printDialog};
+    ThemeIcon themeIcon {frame, QStringLiteral(VELLORAN_APP_ID)};
     LocalFolders folders;
     DialogFolders dialogFolders {folders};
     QtFileDialog fileDialog {frame, dialogFolders};
