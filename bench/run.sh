@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files bench_dialog_folder)
+targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files bench_dialog_folder bench_closed)
 if [ "$do_build" = 1 ]; then
   if [ -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DVELLORAN_BENCH=ON >/dev/null
@@ -118,6 +118,9 @@ awk '
 
 section "2. Memory per document window (1 window, then 49 more through Program::newDocument)"
 run memory.log "$bin/bench_memory" 50
+
+section "2a. What closed documents keep: 2,000 cycles of open, type, tag, close"
+run closed.log "$bin/bench_closed" --cycles 2000 --folder "$work"
 
 section "3. A 20 MB document of CR LF lines in the real text area"
 run large.log "$bin/bench_large" --reps 5
