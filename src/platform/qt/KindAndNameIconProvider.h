@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMutex>
+#include <optional>
 
 // Icons and type names for the file dialogs' listings, decided by what the entry is (drive, folder,
 // file) and its name alone. Qt's own provider looks into a file whose name does not settle its type,
@@ -29,11 +30,15 @@ private:
     // look when no pattern matches.
     Look fileLook(const QFileInfo &info) const;
 
+    // The name as far as the patterns can tell names apart, or nothing when they might tell it
+    // from every other: page-00017.htm and page-20000.htm have one type, whatever the patterns.
+    static std::optional<QString> shapeOf(const QString &name);
+
     QMimeDatabase m_types;
     mutable QMutex m_lock;
     // One look per type: a folder of thousands of pages asks for the same icon thousands of times.
     mutable QHash<QString, Look> m_looks;
-    // The listing asks for an entry's icon and then its type: the second answer needs no pattern match.
-    mutable QString m_lastPath;
-    mutable Look m_lastLook;
+    // One look per shape of name: the listing asks on the program's thread, for every entry of a
+    // folder at once, and a pattern match costs microseconds.
+    mutable QHash<QString, Look> m_shapes;
 };
