@@ -31,9 +31,19 @@ KindAndNameIconProvider::Kind KindAndNameIconProvider::kindOf(const QFileInfo &i
 
 KindAndNameIconProvider::Look KindAndNameIconProvider::fileLook(const QFileInfo &info) const
 {
+    const QString path = info.filePath();
+    const QMutexLocker locker(&m_lock);
+    if (path == m_lastPath)
+        return m_lastLook;
+    m_lastPath = path;
+    m_lastLook = typedLook(info);
+    return m_lastLook;
+}
+
+KindAndNameIconProvider::Look KindAndNameIconProvider::typedLook(const QFileInfo &info) const
+{
     const QString name = info.fileName();
     const std::optional<QString> shape = shapeOf(name);
-    const QMutexLocker locker(&m_lock);
     if (shape) {
         if (auto known = m_shapes.constFind(*shape); known != m_shapes.constEnd())
             return *known;
@@ -90,16 +100,17 @@ std::optional<QString> KindAndNameIconProvider::shapeOf(const QString &name)
     // Before the first dot, only a pattern's * can meet a digit, and it meets one as it meets many.
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     const qsizetype head = dot < 0 ? name.size() : dot;
-    QString shape;
-    shape.reserve(name.size());
+    QString shape(name.size(), Qt::Uninitialized);
+    QChar *out = shape.data();
     bool inDigits = false;
-    for (qsizetype i = 0; i < head; ++i) {
-        const bool digit = name.at(i).isDigit();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool digit = i < head && c.isDigit();
         if (!(digit && inDigits))
-            shape.append(digit ? QLatin1Char('0') : name.at(i));
+            *out++ = digit ? QChar(u'0') : c;
         inDigits = digit;
     }
-    shape.append(QStringView(name).mid(head));
+    shape.truncate(out - shape.constData());
     return shape;
 }
 

@@ -29,6 +29,7 @@ private:
     // How a file looks by the type its name gives under the desktop's file-name patterns, or the plain file
     // look when no pattern matches.
     Look fileLook(const QFileInfo &info) const;
+    Look typedLook(const QFileInfo &info) const;
 
     // The name as far as the patterns can tell names apart, or nothing when they might tell it
     // from every other: page-00017.htm and page-20000.htm have one type, whatever the patterns.
@@ -41,4 +42,7 @@ private:
     // One look per shape of name: the listing asks on the program's thread, for every entry of a
     // folder at once, and a pattern match costs microseconds.
     mutable QHash<QString, Look> m_shapes;
+    // The listing asks for an entry's icon and then its type: the second answer needs no look-up.
+    mutable QString m_lastPath;
+    mutable Look m_lastLook;
 };
