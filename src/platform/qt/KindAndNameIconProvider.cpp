@@ -19,30 +19,31 @@ QString qtWords(const char *text)
 KindAndNameIconProvider::Kind KindAndNameIconProvider::kindOf(const QFileInfo &info)
 {
     // The model's QFileInfo was filled on its listing thread; these read what it holds.
+    // Files first: they are most of a listing, and a root folder is no file.
+    if (info.isFile())
+        return Kind::File;
     if (info.isRoot())
         return Kind::Drive;
     if (info.isDir())
         return Kind::Folder;
-    if (info.isFile())
-        return Kind::File;
     // FIFOs, sockets, devices and links that lead nowhere.
     return Kind::Other;
 }
 
 KindAndNameIconProvider::Look KindAndNameIconProvider::fileLook(const QFileInfo &info) const
 {
-    const QString path = info.filePath();
+    // A file's look depends on its name alone.
+    const QString name = info.fileName();
     const QMutexLocker locker(&m_lock);
-    if (path == m_lastPath)
+    if (name == m_lastName)
         return m_lastLook;
-    m_lastPath = path;
-    m_lastLook = typedLook(info);
+    m_lastName = name;
+    m_lastLook = typedLook(name);
     return m_lastLook;
 }
 
-KindAndNameIconProvider::Look KindAndNameIconProvider::typedLook(const QFileInfo &info) const
+KindAndNameIconProvider::Look KindAndNameIconProvider::typedLook(const QString &name) const
 {
-    const QString name = info.fileName();
     const std::optional<QString> shape = shapeOf(name);
     if (shape) {
         if (auto known = m_shapes.constFind(*shape); known != m_shapes.constEnd())
@@ -53,7 +54,7 @@ KindAndNameIconProvider::Look KindAndNameIconProvider::typedLook(const QFileInfo
     const QMimeType type = m_types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     Look look;
     if (type.isDefault()) {
-        const QString suffix = info.suffix();
+        const QString suffix = QFileInfo(name).suffix();
         look = {icon(File), suffix.isEmpty() ? qtWords("File") : qtWords("%1 File").arg(suffix)};
     } else {
         auto known = m_looks.constFind(type.name());

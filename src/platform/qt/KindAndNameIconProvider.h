@@ -29,7 +29,7 @@ private:
     // How a file looks by the type its name gives under the desktop's file-name patterns, or the plain file
     // look when no pattern matches.
     Look fileLook(const QFileInfo &info) const;
-    Look typedLook(const QFileInfo &info) const;
+    Look typedLook(const QString &name) const;
 
     // The name as far as the patterns can tell names apart, or nothing when they might tell it
     // from every other: page-00017.htm and page-20000.htm have one type, whatever the patterns.
@@ -43,6 +43,6 @@ private:
     // folder at once, and a pattern match costs microseconds.
     mutable QHash<QString, Look> m_shapes;
     // The listing asks for an entry's icon and then its type: the second answer needs no look-up.
-    mutable QString m_lastPath;
+    mutable QString m_lastName;
     mutable Look m_lastLook;
 };
