@@ -80,12 +80,13 @@ std::optional<QString> KindAndNameIconProvider::shapeOf(const QString &name)
     };
     static const Patterns patterns = [] {
         Patterns found;
+        const QRegularExpression wildcard(QStringLiteral("[*?\\]]"));
         for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
             for (const QString &glob : type.globPatterns()) {
                 const QStringView head = QStringView(glob).left(glob.indexOf(QLatin1Char('.')));
                 if (!std::any_of(head.begin(), head.end(), [](QChar c) { return c.isDigit() || c == u'?' || c == u'['; }))
                     continue;
-                const QString ending = glob.mid(glob.lastIndexOf(QRegularExpression(QStringLiteral("[*?\\]]"))) + 1);
+                const QString ending = glob.mid(glob.lastIndexOf(wildcard) + 1);
                 found.digitsCount = found.digitsCount || ending.isEmpty();
                 found.endings.append(ending);
             }
