@@ -2,10 +2,14 @@
 # Builds the benchmarks, runs them under a private Xvfb with openbox and prints a summary table.
 # Benchmarks measure and print; they never fail on a time.
 #
-# Usage: bench/run.sh [--build-dir DIR] [--runs N] [--no-single-line] [--no-a11y] [--no-build]
+# Usage: bench/run.sh [--build-dir DIR] [--runs N] [--installed PROGRAM [--data-dirs DIRS]] [--no-single-line]
+#                     [--no-a11y] [--no-build]
 #   --build-dir DIR   build folder (default: build-bench next to this folder); configured with
 #                     -DVELLORAN_BENCH=ON when it has no cache yet
 #   --runs N          start-up runs of each program (default 20)
+#   --installed PROGRAM  also time this program's start-up (the installed package's, say), with
+#                     XDG_DATA_DIRS set to DIRS for it and the source build alike, so both find the
+#                     icon theme's picture (DIRS: the package's share folder before the system's)
 #   --no-single-line  skip the 20 MB single-line document (over a minute: every edit lays out the line)
 #   --no-a11y         skip the runs with accessibility on
 #   --no-build        use the build folder as it is
@@ -17,19 +21,23 @@ runs=20
 single=1
 a11y=1
 do_build=1
+installed=
+data_dirs=
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build=$(realpath -m "$2"); shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --installed) installed=$(realpath -m "$2"); shift 2 ;;
+    --data-dirs) data_dirs=$2; shift 2 ;;
     --no-single-line) single=0; shift ;;
     --no-a11y) a11y=0; shift ;;
     --no-build) do_build=0; shift ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
 
-targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files bench_dialog_folder)
+targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files bench_dialog_folder bench_closed)
 if [ "$do_build" = 1 ]; then
   if [ -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DVELLORAN_BENCH=ON >/dev/null
@@ -92,8 +100,16 @@ run() {
 echo "Velloran benchmarks on display :$display (Xvfb 1920x1080, openbox), Qt platform xcb"
 echo "HOME and XDG_CONFIG_HOME in $work; logs in $results"
 
-section "1. Start-up: spawn to the MapNotify of the frame on the root window ($runs runs each, alternating)"
-run startup.log "$bin/startup_probe" "$runs" 2 "velloran=$build/src/velloran" "baseline=$bin/baseline_mdi" | grep -E 'median|ratio'
+section "1. Start-up: spawn to the frame mapped, its last big repaint and its first ping answered ($runs runs each, alternating)"
+subjects=()
+if [ -n "$installed" ]; then
+  env_args=()
+  [ -n "$data_dirs" ] && env_args=(--env "XDG_DATA_DIRS=$data_dirs")
+  subjects=("${env_args[@]}" "installed=$installed" "${env_args[@]}" "velloran=$build/src/velloran")
+else
+  subjects=("velloran=$build/src/velloran")
+fi
+run startup.log "$bin/startup_probe" "$runs" 2 "${subjects[@]}" "baseline=$bin/baseline_mdi" | grep -E 'median|ratio'
 # Where the time goes: each step's median over five in-process runs; "parts" times the pieces
 # of the frame and of a document window one by one, each where it first runs.
 : >"$results/startup_steps.log"
@@ -119,6 +135,9 @@ awk '
 section "2. Memory per document window (1 window, then 49 more through Program::newDocument)"
 run memory.log "$bin/bench_memory" 50
 
+section "2a. What closed documents keep: 2,000 cycles of open, type, tag, close"
+run closed.log "$bin/bench_closed" --cycles 2000 --folder "$work"
+
 section "3. A 20 MB document of CR LF lines in the real text area"
 run large.log "$bin/bench_large" --reps 5
 if [ "$a11y" = 1 ]; then
@@ -141,6 +160,8 @@ run files.log "$bin/bench_files" --reps 7 --folder "$work"
 
 section "5. The Open dialog on a folder of 20,000 files (in $work), against Qt's own icon provider"
 run dialog_folder.log "$bin/bench_dialog_folder" --reps 3 --folder "$work"
+section "5a. The same on a folder of 100,000 files"
+run dialog_folder_100k.log "$bin/bench_dialog_folder" --files 100000 --reps 1 --folder "$work"
 
 section "Summary"
 awk -F'\t' '

@@ -15,6 +15,7 @@
 #include "platform/qt/X11KeyLockState.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusTicker.h"
+#include "ui/ThemeIcon.h"
 
 // The whole program on the desktop: the Qt implementations of the platform, the frame, and the
 // logic they are wired to. A QApplication must exist first.
@@ -27,6 +28,7 @@ struct DesktopEditor
     QtPrinter printer;
     QtPrintDialog printDialog {printer};
     MainWindow frame {ticker, printDialog};
+    ThemeIcon themeIcon {frame, QStringLiteral(VELLORAN_APP_ID)};
     LocalFolders folders;
     QtFileDialog fileDialog {frame};
     LocalFileSystem files;

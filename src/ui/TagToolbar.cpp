@@ -7,6 +7,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPointer>
@@ -15,7 +16,7 @@
 
 namespace {
 
-QIcon picture(ToolbarButton::Picture picture)
+QIcon drawnPicture(ToolbarButton::Picture picture)
 {
     const char *name = nullptr;
     switch (picture) {
@@ -40,6 +41,22 @@ QIcon picture(ToolbarButton::Picture picture)
     icon.addFile(QStringLiteral(":/icons/%1_32.xpm").arg(QLatin1StringView(name)), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/%1_16.xpm").arg(QLatin1StringView(name)), QSize(16, 16));
     return icon;
+}
+
+// Every toolbar shows the same four pictures. Made once, they are read once, and what Qt draws of
+// them goes into its pixmap cache once: an icon made for each window leaves its own pixmaps in that
+// cache, up to its limit, long after the window has closed.
+const QIcon &picture(ToolbarButton::Picture picture)
+{
+    static QHash<ToolbarButton::Picture, QIcon> made;
+    auto known = made.constFind(picture);
+    if (known == made.constEnd()) {
+        // Pixmaps go before the application does.
+        if (made.isEmpty())
+            qAddPostRoutine([] { made.clear(); });
+        known = made.insert(picture, drawnPicture(picture));
+    }
+    return *known;
 }
 
 // Screen readers see the bar as a tool bar, not a plain panel.

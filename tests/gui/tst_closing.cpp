@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -46,6 +47,7 @@ private slots:
     void closingTheFrameAsks();
     void eachQuestionShowsItsDocument_data();
     void eachQuestionShowsItsDocument();
+    void aClosedDocumentKeepsOnlyItsSlot();
 
 private:
     void change(DocumentWindow *document, Change how);
@@ -321,6 +323,31 @@ void ClosingTest::eachQuestionShowsItsDocument()
     QCOMPARE(m_editor->active(), third);
     QCOMPARE(m_editor->frame.windowTitle(), QStringLiteral("Corvane Velloran - [Untitled:3]"));
     QCOMPARE(m_editor->documents().size(), 3);
+}
+
+// A day of opening and closing documents must not add up: the window with its text area and
+// undo history goes, and what every window shows alike is made once, not kept per window in
+// Qt's pixmap cache.
+void ClosingTest::aClosedDocumentKeepsOnlyItsSlot()
+{
+    m_editor->fileNew();
+    DocumentWindow *document = m_editor->active();
+    QPointer<DocumentWindow> window(document);
+    QPointer<ScintillaTextArea> text(document->textControl());
+    QTest::keyClicks(text, QStringLiteral("typed"));
+    const qint64 openPicture = document->toolbar()->button(QStringLiteral("Open"))->icon().cacheKey();
+    m_editor->fakes.messages.choices = {Choice::Discard};
+
+    close(CloseBy::Area);
+
+    QTRY_VERIFY(text.isNull());
+    QVERIFY(window.isNull());
+    QCOMPARE(m_editor->program.documents().slotCount(), 2);
+    QCOMPARE(m_editor->program.documents().document(2), nullptr);
+    m_editor->fileNew();
+    QCOMPARE(m_editor->program.documents().slotCount(), 3);
+    for (DocumentWindow *open : m_editor->documents())
+        QCOMPARE(open->toolbar()->button(QStringLiteral("Open"))->icon().cacheKey(), openPicture);
 }
 
 QTEST_MAIN(ClosingTest)

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -72,6 +73,8 @@ private slots:
 
     void typesComeFromKindAndName_data();
     void typesComeFromKindAndName();
+    void numberedNamesAreTypedAsTheirPatternsSay_data();
+    void numberedNamesAreTypedAsTheirPatternsSay();
     void dialogsListAFolderWithoutOpeningItsFiles_data();
     void dialogsListAFolderWithoutOpeningItsFiles();
 
@@ -130,6 +133,35 @@ void FileListingTest::typesComeFromKindAndName()
     const QString expected = sameAs.isEmpty() ? type : provider.type(QFileInfo(path(sameAs)));
     QCOMPARE(provider.type(entry), expected);
     QVERIFY(!provider.icon(entry).isNull());
+}
+
+void FileListingTest::numberedNamesAreTypedAsTheirPatternsSay_data()
+{
+    // Asked of one provider in this order; each type is a MIME type's name or the words expected.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("types");
+    QTest::newRow("numbered pages and notes") << QStringList {"page-1.htm", "page-22.htm", "notes-3", "notes-44"}
+                                              << QStringList {"text/html", "text/html", "File", "File"};
+    // [0-9][0-9][0-9].vdr counts the digits before the dot.
+    QTest::newRow("digits that a pattern counts") << QStringList {"12.vdr", "123.vdr", "1234.vdr", "456.vdr"}
+                                                  << QStringList {"vdr File", "video/mpeg", "vdr File", "video/mpeg"};
+    // *.[1-9] is a manual page; digits after the dot are part of the extension.
+    QTest::newRow("digits after the dot") << QStringList {"tool.1", "tool.12", "tool.2"}
+                                          << QStringList {"application/x-troff-man", "12 File", "application/x-troff-man"};
+}
+
+void FileListingTest::numberedNamesAreTypedAsTheirPatternsSay()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, types);
+    const QMimeDatabase database;
+    const KindAndNameIconProvider provider;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        write(names[i], QByteArrayLiteral("<P>\r\n"));
+        const QMimeType type = database.mimeTypeForName(types[i]);
+        const QString expected = type.isValid() ? type.comment() : types[i];
+        QCOMPARE(provider.type(QFileInfo(path(names[i]))), expected);
+    }
 }
 
 void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles_data()

@@ -4,14 +4,21 @@
 #include "ui/DocumentStatusBar.h"
 #include "ui/DocumentWindow.h"
 #include "ui/TagToolbar.h"
+#include "ui/ThemeIcon.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -39,6 +46,7 @@ private slots:
     void exitShortcutWithSeveralDocuments();
     void closeShortcutClosesOnlyTheActiveDocument();
     void documentShortcutsGoneWithTheLastDocument();
+    void themePictureReplacesTheBuiltInOnceOnScreen();
 
 private:
     // Sends a key to whatever has the keyboard focus, as a person typing would.
@@ -360,6 +368,43 @@ void FrameTest::documentShortcutsGoneWithTheLastDocument()
     QCOMPARE(m_editor->documents().size(), 0);
     QCOMPARE(m_editor->fakes.log.entries, logBefore);
     QCOMPARE(m_editor->menuBarTexts(), (QStringList {"&File", "&Options"}));
+}
+
+// The icon theme's picture of the program takes the built-in one's place, but only once the window
+// is on screen: the look-up waits until start-up has settled.
+void FrameTest::themePictureReplacesTheBuiltInOnceOnScreen()
+{
+    QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    const QString theme = themes.filePath(QStringLiteral("hicolor"));
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/48x48/apps")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    index.close();
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::darkBlue);
+    QVERIFY(picture.save(theme + QStringLiteral("/48x48/apps/test.velloran.png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(themeName);
+    });
+    QPixmap builtIn(16, 16);
+    builtIn.fill(Qt::red);
+    QWidget window;
+    window.setWindowIcon(QIcon(builtIn));
+    ThemeIcon themed(window, QStringLiteral("test.velloran"));
+
+    QTest::qWait(2 * ThemeIcon::DelayMillis);
+    QCOMPARE(window.windowIcon().availableSizes(), (QList<QSize> {QSize(16, 16)}));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.windowIcon().availableSizes(), (QList<QSize> {QSize(48, 48)}));
+    QCOMPARE(QApplication::windowIcon().availableSizes(), (QList<QSize> {QSize(48, 48)}));
 }
 
 QTEST_MAIN(FrameTest)

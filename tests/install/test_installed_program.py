@@ -33,7 +33,7 @@ def check_frame(s, entry):
     wm_class = re.findall(r'"([^"]*)"', s.window_property("WM_CLASS"))
     harness.expect_equal(wm_class, ["velloran", entry["StartupWMClass"]], "WM_CLASS (instance, class)")
     themed = {(size, size) for size in installed.ICON_SIZES}
-    # The theme is looked up once the frame is on its way to the screen.
+    # The theme is looked up once the frame has been on screen for a moment.
     harness.wait_for_equal(lambda: icon_sizes(s), themed, "the frame's icon sizes, from the installed icon theme")
     # Left to right as ever, though -reverse was given: the File menu at the frame's left edge.
     frame_x = s.window_geometry()[0]

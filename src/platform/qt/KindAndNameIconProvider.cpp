@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,38 +19,101 @@ QString qtWords(const char *text)
 KindAndNameIconProvider::Kind KindAndNameIconProvider::kindOf(const QFileInfo &info)
 {
     // The model's QFileInfo was filled on its listing thread; these read what it holds.
+    // Files first: they are most of a listing, and a root folder is no file.
+    if (info.isFile())
+        return Kind::File;
     if (info.isRoot())
         return Kind::Drive;
     if (info.isDir())
         return Kind::Folder;
-    if (info.isFile())
-        return Kind::File;
     // FIFOs, sockets, devices and links that lead nowhere.
     return Kind::Other;
 }
 
 KindAndNameIconProvider::Look KindAndNameIconProvider::fileLook(const QFileInfo &info) const
 {
-    const QString path = info.filePath();
+    // A file's look depends on its name alone.
+    const QString name = info.fileName();
     const QMutexLocker locker(&m_lock);
-    if (path == m_lastPath)
+    if (name == m_lastName)
         return m_lastLook;
-    // Matches the name against patterns only; unlike mimeTypeForFile() it neither stats nor reads.
-    const QList<QMimeType> candidates = m_types.mimeTypesForFileName(info.fileName());
-    if (candidates.isEmpty()) {
-        const QString suffix = info.suffix();
-        m_lastLook = {icon(File), suffix.isEmpty() ? qtWords("File") : qtWords("%1 File").arg(suffix)};
+    m_lastName = name;
+    m_lastLook = typedLook(name);
+    return m_lastLook;
+}
+
+KindAndNameIconProvider::Look KindAndNameIconProvider::typedLook(const QString &name) const
+{
+    const std::optional<QString> shape = shapeOf(name);
+    if (shape) {
+        if (auto known = m_shapes.constFind(*shape); known != m_shapes.constEnd())
+            return *known;
+    }
+    // Matches the name against patterns only; it neither stats nor reads. The type is the first of
+    // those matching by name, the default type when none does.
+    const QMimeType type = m_types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    Look look;
+    if (type.isDefault()) {
+        const QString suffix = QFileInfo(name).suffix();
+        look = {icon(File), suffix.isEmpty() ? qtWords("File") : qtWords("%1 File").arg(suffix)};
     } else {
-        const QMimeType &type = candidates.constFirst();
         auto known = m_looks.constFind(type.name());
         if (known == m_looks.constEnd()) {
             const QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), icon(File)));
             known = m_looks.insert(type.name(), {themed, type.comment().isEmpty() ? type.name() : type.comment()});
         }
-        m_lastLook = *known;
+        look = *known;
     }
-    m_lastPath = path;
-    return m_lastLook;
+    if (shape)
+        m_shapes.insert(*shape, look);
+    return look;
+}
+
+std::optional<QString> KindAndNameIconProvider::shapeOf(const QString &name)
+{
+    // Patterns that can tell digits apart before a name's first dot, such as [0-9][0-9][0-9].vdr:
+    // names that end as one of them does are looked up one by one.
+    struct Patterns
+    {
+        bool digitsCount = false;
+        QStringList endings;
+    };
+    static const Patterns patterns = [] {
+        Patterns found;
+        const QRegularExpression wildcard(QStringLiteral("[*?\\]]"));
+        for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
+            for (const QString &glob : type.globPatterns()) {
+                const QStringView head = QStringView(glob).left(glob.indexOf(QLatin1Char('.')));
+                if (!std::any_of(head.begin(), head.end(), [](QChar c) { return c.isDigit() || c == u'?' || c == u'['; }))
+                    continue;
+                const QString ending = glob.mid(glob.lastIndexOf(wildcard) + 1);
+                found.digitsCount = found.digitsCount || ending.isEmpty();
+                found.endings.append(ending);
+            }
+        }
+        return found;
+    }();
+    if (patterns.digitsCount)
+        return std::nullopt;
+    for (const QString &ending : patterns.endings) {
+        if (name.endsWith(ending, Qt::CaseInsensitive))
+            return std::nullopt;
+    }
+    // Before the first dot, only a pattern's * can meet a digit, and it meets one as it meets many.
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const qsizetype head = dot < 0 ? name.size() : dot;
+    QString shape(name.size(), Qt::Uninitialized);
+    QChar *out = shape.data();
+    bool inDigits = false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool digit = i < head && c.isDigit();
+        if (!(digit && inDigits))
+            *out++ = digit ? QChar(u'0') : c;
+        inDigits = digit;
+    }
+    shape.truncate(out - shape.constData());
+    return shape;
 }
 
 QIcon KindAndNameIconProvider::icon(const QFileInfo &info) const

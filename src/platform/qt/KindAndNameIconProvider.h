@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMutex>
+#include <optional>
 
 // Icons and type names for the file dialogs' listings, decided by what the entry is (drive, folder,
 // file) and its name alone. Qt's own provider looks into a file whose name does not settle its type,
@@ -28,12 +29,20 @@ private:
     // How a file looks by the type its name gives under the desktop's file-name patterns, or the plain file
     // look when no pattern matches.
     Look fileLook(const QFileInfo &info) const;
+    Look typedLook(const QString &name) const;
+
+    // The name as far as the patterns can tell names apart, or nothing when they might tell it
+    // from every other: page-00017.htm and page-20000.htm have one type, whatever the patterns.
+    static std::optional<QString> shapeOf(const QString &name);
 
     QMimeDatabase m_types;
     mutable QMutex m_lock;
     // One look per type: a folder of thousands of pages asks for the same icon thousands of times.
     mutable QHash<QString, Look> m_looks;
-    // The listing asks for an entry's icon and then its type: the second answer needs no pattern match.
-    mutable QString m_lastPath;
+    // One look per shape of name: the listing asks on the program's thread, for every entry of a
+    // folder at once, and a pattern match costs microseconds.
+    mutable QHash<QString, Look> m_shapes;
+    // The listing asks for an entry's icon and then its type: the second answer needs no look-up.
+    mutable QString m_lastName;
     mutable Look m_lastLook;
 };

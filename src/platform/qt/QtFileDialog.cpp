@@ -3,7 +3,28 @@
 #include "KindAndNameIconProvider.h"
 #include "StatelessFileDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
+
+namespace {
+
+// Every row of the detail view, and of the name box's list of matching names, is as high as the
+// next. Told so, Qt stops measuring every row of a folder of thousands on each selection (each typed
+// letter selects the name typed) and on each letter's new list of matches.
+void rowsOfOneHeight(QFileDialog &dialog)
+{
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->setUniformRowHeights(true);
+    const auto *nameBox = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (auto *matches = nameBox && nameBox->completer() ? qobject_cast<QListView *>(nameBox->completer()->popup()) : nullptr)
+        matches->setUniformItemSizes(true);
+}
+
+} // namespace
 
 std::optional<QString> QtFileDialog::showOpen(const QString &folder, const QString &fileName)
 {
@@ -31,6 +52,7 @@ std::optional<QString> QtFileDialog::show(bool save, const QString &folder, cons
     dialog.setFileMode(QFileDialog::AnyFile);
     if (save)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    rowsOfOneHeight(dialog);
 
     dialog.setDirectory(folder);
     if (!fileName.isEmpty())
