@@ -62,8 +62,10 @@ bool ClickThroughToolTips::eventFilter(QObject *watched, QEvent *event)
     tip->hide();
     const auto &pressed = *static_cast<const QMouseEvent *>(event);
     const QPointer<QWidget> below = widgetBelowTooltips(pressed.globalPosition().toPoint());
-    if (below)
-        send(below, type, pressed, pressed.buttons());
+    if (!below)
+        return true;
+    send(below, type, pressed, pressed.buttons());
+    // The press may have closed the window it went to; the click is not finished on a widget that is gone.
     if (below)
         send(below, QEvent::MouseButtonRelease, pressed, pressed.buttons() & ~pressed.button());
     return true;
