@@ -49,20 +49,22 @@ QList<QPair<QString, QString>> QtSettingsStore::section(const QString &app, cons
 
 void QtSettingsStore::setValue(const QString &app, const QString &section, const QString &key, const QString &value)
 {
-    if (!writable(app)) {
+    QSettings settings(app, app);
+    if (!writable(settings.fileName())) {
         m_unwritten[{app, section}].insert(key, value);
         return;
     }
-    QSettings settings(app, app);
     settings.beginGroup(section);
     settings.setValue(key, value);
 }
 
 void QtSettingsStore::beginUpdate(const QString &app)
 {
-    if (m_depth++ > 0 || !writable(app))
+    if (m_depth++ > 0)
         return;
     const QString file = updateLockFile(app);
+    if (!writable(file))
+        return;
     QDir().mkpath(QFileInfo(file).absolutePath());
     m_lock = std::make_unique<QLockFile>(file);
     m_lock->setStaleLockTime(10000);
@@ -85,10 +87,10 @@ void QtSettingsStore::endUpdate(const QString &)
     m_lock.reset();
 }
 
-bool QtSettingsStore::writable(const QString &app)
+bool QtSettingsStore::writable(const QString &fileInStore)
 {
     // QSettings follows a link planted as its file by reading it itself, and waits for ever on a lock
     // file planted beside it: where another user may plant names, the settings are only read.
-    const QString folder = QFileInfo(QSettings(app, app).fileName()).absolutePath();
+    const QString folder = QFileInfo(fileInStore).absolutePath();
     return !SharedFolderRule::openToOthers(QFile::encodeName(folder));
 }

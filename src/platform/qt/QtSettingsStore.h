@@ -24,8 +24,8 @@ public:
     static QString updateLockFile(const QString &app);
 
 private:
-    // False where the settings folder is open to other users (a shared folder, another user's).
-    static bool writable(const QString &app);
+    // False where the folder of a file of the store is open to other users (a shared folder, another user's).
+    static bool writable(const QString &fileInStore);
 
     std::unique_ptr<QLockFile> m_lock;
     // What was not written, kept for the rest of the run, as QSettings keeps a write its file refused.
