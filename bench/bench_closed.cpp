@@ -52,7 +52,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
-    ScintillaTextArea::installAccessibility();
     const QStringList args = QApplication::arguments();
     const auto option = [&args](const QString &name, const QString &fallback) {
         const qsizetype at = args.indexOf(name);
