@@ -1,10 +1,13 @@
 #include "ProductNames.h"
+#include "platform/qt/FontConfigPreload.h"
 #include "ui/DesktopEditor.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    const FontConfigPreload fonts;
+
     // Pointer placement and the Caps Lock and Num Lock panels need X11: on a Wayland desktop the
     // program runs through XWayland, unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))

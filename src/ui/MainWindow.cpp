@@ -6,12 +6,16 @@
 #include "RecentFileMenuItems.h"
 #include "Twips.h"
 #include "app/ProgramEvents.h"
+#include "platform/qt/FontConfigPreload.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <xcb/xcb.h>
 
 MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
@@ -35,6 +39,11 @@ MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     createCloseShortcut();
     connect(m_area, &QMdiArea::subWindowActivated, this, &MainWindow::showActiveMenus);
     showActiveMenus();
+    // Laying out the menu bar is the first thing to need a font, and loading the first font is the
+    // longest step of start-up. The bar waits until the frame is mapped, so that the window
+    // manager can place and frame the window meanwhile; it is back before the first paint.
+    menuBar()->hide();
+    m_menuBarWaits = true;
 }
 
 MainWindow::~MainWindow()
@@ -91,6 +100,20 @@ void MainWindow::createCloseShortcut()
 void MainWindow::showMaximized()
 {
     QMainWindow::showMaximized();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (visible && m_menuBarWaits) {
+        m_menuBarWaits = false;
+        // The map request goes out now, not with the next request that needs an answer.
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+            xcb_flush(connection);
+        FontConfigPreload::finish();
+        menuBar()->show();
+    }
 }
 
 Document *MainWindow::createDocument()
