@@ -18,6 +18,7 @@
 #include "ui/DocumentWindow.h"
 #include "ui/Fonts.h"
 #include "ui/MainWindow.h"
+#include "ui/Pictures.h"
 #include "ui/StatusTicker.h"
 #include "ui/TagToolbar.h"
 
@@ -131,11 +132,8 @@ int parts(int argc, char *argv[])
     Fonts::documentFont();
     marks.mark("Fonts::documentFont()");
     {
-        QIcon icon;
-        icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
-        icon.addFile(QStringLiteral(":/icons/app_16.xpm"), QSize(16, 16));
-        icon.pixmap(32, 32);
-        marks.mark("app icon from XPM, 32 px drawn");
+        Pictures::icon("app").pixmap(32, 32);
+        marks.mark("app icon from its pixels, 32 px drawn");
     }
     X11KeyLockState locks;
     StatusTicker ticker(locks);

@@ -2,6 +2,7 @@
 
 #include "DocumentWindow.h"
 #include "MenuTable.h"
+#include "Pictures.h"
 #include "ProductNames.h"
 #include "RecentFileMenuItems.h"
 #include "Twips.h"
@@ -20,15 +21,9 @@
 MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
 {
-    // The pictures live in this library, which is linked statically.
-    Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("frmMDI"));
     setWindowTitle(ProductNames::frameCaption);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/app_64.png"), QSize(64, 64));
-    icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/app_16.xpm"), QSize(16, 16));
-    setWindowIcon(icon);
+    setWindowIcon(Pictures::icon("app"));
     m_area->setObjectName(QStringLiteral("mdiArea"));
     // The workspace colour of the desktop's palette.
     m_area->setBackground(palette().brush(QPalette::Dark));
@@ -38,12 +33,6 @@ MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     createMenus();
     createCloseShortcut();
     connect(m_area, &QMdiArea::subWindowActivated, this, &MainWindow::showActiveMenus);
-    showActiveMenus();
-    // Laying out the menu bar is the first thing to need a font, and loading the first font is the
-    // longest step of start-up. The bar waits until the frame is mapped, so that the window
-    // manager can place and frame the window meanwhile; it is back before the first paint.
-    menuBar()->hide();
-    m_menuBarWaits = true;
 }
 
 MainWindow::~MainWindow()
@@ -102,16 +91,20 @@ void MainWindow::showMaximized()
     QMainWindow::showMaximized();
 }
 
+// The menu bar is made once the frame is mapped: laid out, it is the first widget to need a font,
+// and the first font is the longest step of start-up. The window manager places and frames the
+// window meanwhile, and the bar is in place before the first paint.
 void MainWindow::setVisible(bool visible)
 {
     QMainWindow::setVisible(visible);
-    if (visible && m_menuBarWaits) {
-        m_menuBarWaits = false;
+    if (visible && !m_menuBarMade) {
+        m_menuBarMade = true;
         // The map request goes out now, not with the next request that needs an answer.
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
             xcb_flush(connection);
         FontConfigPreload::finish();
+        showActiveMenus();
         menuBar()->show();
     }
 }
@@ -155,7 +148,8 @@ void MainWindow::showActiveMenus()
 {
     DocumentWindow *active = activeDocumentWindow();
     const QList<QAction *> wanted = active ? active->menuBarActions() : m_ownMenus;
-    if (wanted != m_shownMenus) {
+    // Before the frame is first shown there is no bar yet; it is filled when made.
+    if (m_menuBarMade && wanted != m_shownMenus) {
         // clear() deletes nothing: each window keeps its menus and they are only swapped.
         menuBar()->clear();
         for (QAction *action : wanted)

@@ -60,5 +60,5 @@ private:
     QList<QAction *> m_ownMenus;
     std::unique_ptr<RecentFileMenuItems> m_recentItems;
     QList<QAction *> m_shownMenus;
-    bool m_menuBarWaits = false;
+    bool m_menuBarMade = false;
 };
