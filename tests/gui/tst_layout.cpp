@@ -35,6 +35,7 @@ private slots:
     void lockPanels_data();
     void lockPanels();
     void firstPaintShowsTheWholeWindow();
+    void activationRepaintsOnlyTheTextArea();
 
 private:
     // Puts the active document window in a sub-window of its own size, so it can be made wider
@@ -72,6 +73,28 @@ struct FrameParts
             parts.text = QRect(text->mapTo(&frame, QPoint()), text->size());
         return parts;
     }
+};
+
+// Counts the paints of a widget's descendants.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget &within) : m_within(within) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+    QStringList painted; // class names, one a paint
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && m_within.isAncestorOf(static_cast<QWidget *>(watched)))
+            painted << QString::fromLatin1(watched->metaObject()->className());
+        return false;
+    }
+
+private:
+    QWidget &m_within;
 };
 
 // Takes down the frame's parts at the first paint of any widget in it.
@@ -314,6 +337,27 @@ void LayoutTest::firstPaintShowsTheWholeWindow()
     QCOMPARE(first.menuBar, settled.menuBar);
     QCOMPARE(first.area, settled.area);
     QCOMPARE(first.text, settled.text);
+}
+
+// When the frame becomes active, only the text area looks different (its caret and focus
+// frame); the toolbar, drawn the same either way, is not painted again. (The status bar is
+// left out: its clock may turn meanwhile.)
+void LayoutTest::activationRepaintsOnlyTheTextArea()
+{
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(settleMs);
+
+    DocumentWindow *document = m_editor->active();
+    PaintCount toolbar(*document->toolbar());
+    m_editor->frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_editor->frame));
+    QTRY_COMPARE(QApplication::focusWidget(), m_editor->activeText());
+    QTest::qWait(settleMs);
+    QCOMPARE(toolbar.painted, QStringList());
 }
 
 QTEST_MAIN(LayoutTest)
