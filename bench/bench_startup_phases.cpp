@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "platform/posix/LocalFileSystem.h"
 #include "platform/posix/LocalFolders.h"
+#include "platform/qt/FontConfigPreload.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
@@ -88,6 +89,8 @@ int baseline(int argc, char *argv[])
 int program(int argc, char *argv[])
 {
     Marks marks;
+    // As in main(): the font configuration is read alongside from the start.
+    const FontConfigPreload fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     marks.mark("QApplication");
