@@ -89,9 +89,9 @@ int baseline(int argc, char *argv[])
 int program(int argc, char *argv[])
 {
     Marks marks;
-    // As in main(): the font configuration is read alongside from the start.
-    const FontConfigPreload fonts;
     QApplication app(argc, argv);
+    // As in main(): the font configuration is read alongside once the toolkit is connected.
+    const FontConfigPreload fonts;
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     marks.mark("QApplication");
     X11KeyLockState keyLocks;

@@ -6,8 +6,6 @@
 
 int main(int argc, char *argv[])
 {
-    const FontConfigPreload fonts;
-
     // Pointer placement and the Caps Lock and Num Lock panels need X11: on a Wayland desktop the
     // program runs through XWayland, unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -19,6 +17,9 @@ int main(int argc, char *argv[])
     char *nameOnly[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int nameCount = 1;
     QApplication app(nameCount, nameOnly);
+    // Started once the toolkit is connected to the display: alongside its connecting and loading
+    // of plug-ins, the reading only slowed both down.
+    const FontConfigPreload fonts;
     QApplication::setApplicationName(ProductNames::title);
     // Matches the windows with the desktop entry and its icon, on X11 and Wayland alike.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLORAN_APP_ID));

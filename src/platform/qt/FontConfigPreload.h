@@ -2,10 +2,10 @@
 
 #include <thread>
 
-// Reads the desktop's font configuration on a thread of its own while the program connects to
-// the display and builds its frame. Reading it (its XML files and the font cache) is the largest
-// single step of start-up, and the toolkit would do it on the main thread at the first font a
-// widget asks for. The configuration read is the very one the toolkit would read itself.
+// Reads the desktop's font configuration on a thread of its own while the program builds and
+// maps its frame. Reading it (its XML files and the font cache) is the largest single step of
+// start-up, and the toolkit would do it on the main thread at the first font a widget asks for.
+// The configuration read is the very one the toolkit would read itself.
 // One at a time, made and finished on the main thread.
 class FontConfigPreload
 {
