@@ -103,6 +103,9 @@ void MainWindow::setVisible(bool visible)
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
             xcb_flush(connection);
+        // Made while the font configuration may still be being read: only laying the bar out
+        // needs a font.
+        menuBar();
         FontConfigPreload::finish();
         showActiveMenus();
         menuBar()->show();
