@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "platform/posix/LocalFileSystem.h"
 #include "platform/posix/LocalFolders.h"
+#include "platform/qt/FontConfigPreload.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
@@ -18,6 +19,7 @@
 #include "ui/DocumentWindow.h"
 #include "ui/Fonts.h"
 #include "ui/MainWindow.h"
+#include "ui/Pictures.h"
 #include "ui/StatusTicker.h"
 #include "ui/TagToolbar.h"
 
@@ -88,6 +90,8 @@ int program(int argc, char *argv[])
 {
     Marks marks;
     QApplication app(argc, argv);
+    // As in main(): the font configuration is read alongside once the toolkit is connected.
+    const FontConfigPreload fonts;
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     marks.mark("QApplication");
     X11KeyLockState keyLocks;
@@ -131,11 +135,8 @@ int parts(int argc, char *argv[])
     Fonts::documentFont();
     marks.mark("Fonts::documentFont()");
     {
-        QIcon icon;
-        icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
-        icon.addFile(QStringLiteral(":/icons/app_16.xpm"), QSize(16, 16));
-        icon.pixmap(32, 32);
-        marks.mark("app icon from XPM, 32 px drawn");
+        Pictures::icon("app").pixmap(32, 32);
+        marks.mark("app icon from its pixels, 32 px drawn");
     }
     X11KeyLockState locks;
     StatusTicker ticker(locks);

@@ -4,9 +4,11 @@
 // _NET_WM_PING sent at the map, which comes only once the program's event loop has a turn.
 // Usage: startup_probe RUNS WARMUPS [--env VAR=VALUE ...] NAME=PROGRAM ...
 // (--env applies to the next program only.) Prints every run, then one "median" line per program
-// and figure, and the ratios of each program to the last one, the yardstick.
+// and figure, the resident memory of each once the screen is quiet, and the ratios of each program
+// to the last one, the yardstick.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -38,6 +40,7 @@ struct Subject
     QByteArray path;
     QList<QByteArray> env;
     std::array<QList<double>, MomentCount> millis;
+    QList<double> residentKiB; // once the screen is quiet, just before the program is stopped
 };
 
 struct Probe
@@ -122,9 +125,22 @@ pid_t spawn(const Subject &program)
     return pid;
 }
 
+// The resident memory of a process, or -1.
+double residentKiB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble();
+    }
+    return -1;
+}
+
 // One run: spawn, watch until the screen has been quiet for 400 ms after the map and the ping's
-// answer, stop it. Milliseconds of each moment, or -1.
-std::array<double, MomentCount> timeOne(Probe &probe, const Subject &program)
+// answer, take down the program's resident memory, stop it. Milliseconds of each moment, or -1.
+std::array<double, MomentCount> timeOne(Probe &probe, Subject &program)
 {
     Display *display = probe.display;
     XSync(display, True);
@@ -167,6 +183,8 @@ std::array<double, MomentCount> timeOne(Probe &probe, const Subject &program)
         poll(&p, 1, 10);
     }
     at[Repainted] = lastBig;
+    if (const double resident = residentKiB(pid); resident > 0 && done())
+        program.residentKiB.append(resident);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -195,7 +213,7 @@ QList<Subject> subjects(int argc, char *argv[])
         }
         const QByteArray arg(argv[i]);
         const qsizetype eq = arg.indexOf('=');
-        programs.append({arg.left(eq), arg.mid(eq + 1), env, {}});
+        programs.append({arg.left(eq), arg.mid(eq + 1), env, {}, {}});
         env.clear();
     }
     return programs;
@@ -236,6 +254,14 @@ void report(const QList<Subject> &programs)
         }
     }
     const Subject &floor = programs.constLast();
+    for (const Subject &p : programs) {
+        std::printf("median %-10s %-28s %8.0f KiB\n", p.name.constData(), "resident once quiet", median(p.residentKiB));
+        if (&p != &floor) {
+            const double more = median(p.residentKiB) - median(floor.residentKiB);
+            std::printf("@\tresident memory %s - %s, once quiet\t%.0f\tKiB\t<= 1024\n", p.name.constData(),
+                        floor.name.constData(), more);
+        }
+    }
     for (int m = 0; m < MomentCount; ++m) {
         for (qsizetype k = 0; k + 1 < programs.size(); ++k) {
             if (median(floor.millis[m]) <= 0)
@@ -264,9 +290,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "needs two programs, a display and its DAMAGE extension\n");
         return 2;
     }
-    for (int w = 0; w < warmups; ++w)
-        for (const Subject &p : programs)
+    for (int w = 0; w < warmups; ++w) {
+        for (Subject &p : programs) {
             timeOne(probe, p);
+            p.residentKiB.clear();
+        }
+    }
     // Alternate, and reverse the order every round so no program always runs right after another.
     for (int r = 0; r < runs; ++r) {
         for (qsizetype k = 0; k < programs.size(); ++k) {

@@ -40,6 +40,10 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
       m_text(new ScintillaTextArea(this)), m_status(new DocumentStatusBar(ticker, this))
 {
     setObjectName(QStringLiteral("Form1"));
+    // Painting its own background (the colour that showed through before), the window covers
+    // its sub-window: when that is painted again as the frame becomes active, the toolbar and
+    // the status bar are not painted with it.
+    setAutoFillBackground(true);
     setFont(Fonts::documentFont());
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setAccessibleName(spokenCaption(m_caption));

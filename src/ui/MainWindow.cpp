@@ -2,29 +2,28 @@
 
 #include "DocumentWindow.h"
 #include "MenuTable.h"
+#include "Pictures.h"
 #include "ProductNames.h"
 #include "RecentFileMenuItems.h"
 #include "Twips.h"
 #include "app/ProgramEvents.h"
+#include "platform/qt/FontConfigPreload.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
+#include <xcb/xcb.h>
+
 MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
 {
-    // The pictures live in this library, which is linked statically.
-    Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("frmMDI"));
     setWindowTitle(ProductNames::frameCaption);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/app_64.png"), QSize(64, 64));
-    icon.addFile(QStringLiteral(":/icons/app_32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/app_16.xpm"), QSize(16, 16));
-    setWindowIcon(icon);
+    setWindowIcon(Pictures::icon("app"));
     m_area->setObjectName(QStringLiteral("mdiArea"));
     // The workspace colour of the desktop's palette.
     m_area->setBackground(palette().brush(QPalette::Dark));
@@ -34,7 +33,6 @@ MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     createMenus();
     createCloseShortcut();
     connect(m_area, &QMdiArea::subWindowActivated, this, &MainWindow::showActiveMenus);
-    showActiveMenus();
 }
 
 MainWindow::~MainWindow()
@@ -93,6 +91,27 @@ void MainWindow::showMaximized()
     QMainWindow::showMaximized();
 }
 
+// The menu bar is made once the frame is mapped: laid out, it is the first widget to need a font,
+// and the first font is the longest step of start-up. The window manager places and frames the
+// window meanwhile, and the bar is in place before the first paint.
+void MainWindow::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (visible && !m_menuBarMade) {
+        m_menuBarMade = true;
+        // The map request goes out now, not with the next request that needs an answer.
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+            xcb_flush(connection);
+        // Made while the font configuration may still be being read: only laying the bar out
+        // needs a font.
+        menuBar();
+        FontConfigPreload::finish();
+        showActiveMenus();
+        menuBar()->show();
+    }
+}
+
 Document *MainWindow::createDocument()
 {
     auto *window = new DocumentWindow(*m_events, m_ticker, m_printDialog);
@@ -132,7 +151,8 @@ void MainWindow::showActiveMenus()
 {
     DocumentWindow *active = activeDocumentWindow();
     const QList<QAction *> wanted = active ? active->menuBarActions() : m_ownMenus;
-    if (wanted != m_shownMenus) {
+    // Before the frame is first shown there is no bar yet; it is filled when made.
+    if (m_menuBarMade && wanted != m_shownMenus) {
         // clear() deletes nothing: each window keeps its menus and they are only swapped.
         menuBar()->clear();
         for (QAction *action : wanted)

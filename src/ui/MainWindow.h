@@ -31,6 +31,7 @@ public:
     void setEvents(ProgramEvents &events) { m_events = &events; }
 
     void showMaximized() override;
+    void setVisible(bool visible) override;
     Document *createDocument() override;
     Document *activeDocument() const override;
     void activate(Document &document) override;
@@ -59,4 +60,5 @@ private:
     QList<QAction *> m_ownMenus;
     std::unique_ptr<RecentFileMenuItems> m_recentItems;
     QList<QAction *> m_shownMenus;
+    bool m_menuBarMade = false;
 };

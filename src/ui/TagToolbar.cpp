@@ -2,6 +2,7 @@
 
 #include "ClickThroughToolTips.h"
 #include "FlowLayout.h"
+#include "Pictures.h"
 #include "editing/TableText.h"
 #include "editing/ToolbarTable.h"
 
@@ -16,36 +17,26 @@
 
 namespace {
 
-QIcon drawnPicture(ToolbarButton::Picture picture)
+const char *pictureName(ToolbarButton::Picture picture)
 {
-    const char *name = nullptr;
     switch (picture) {
     case ToolbarButton::Picture::None:
-        return QIcon();
+        break;
     case ToolbarButton::Picture::Folder:
-        name = "open";
-        break;
+        return "open";
     case ToolbarButton::Picture::Floppy:
-        name = "save";
-        break;
+        return "save";
     case ToolbarButton::Picture::StopSign:
-        name = "exit";
-        break;
+        return "exit";
     case ToolbarButton::Picture::WasteBin:
-        name = "print";
-        break;
+        return "print";
     }
-    QIcon icon;
-    // Drawn again at 64 px for screens of twice the pixel density, where Qt asks for it.
-    icon.addFile(QStringLiteral(":/icons/%1_64.png").arg(QLatin1StringView(name)), QSize(64, 64));
-    icon.addFile(QStringLiteral(":/icons/%1_32.xpm").arg(QLatin1StringView(name)), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/%1_16.xpm").arg(QLatin1StringView(name)), QSize(16, 16));
-    return icon;
+    return nullptr;
 }
 
-// Every toolbar shows the same four pictures. Made once, they are read once, and what Qt draws of
-// them goes into its pixmap cache once: an icon made for each window leaves its own pixmaps in that
-// cache, up to its limit, long after the window has closed.
+// Every toolbar shows the same four pictures. Made once, what Qt draws of them goes into its
+// pixmap cache once: an icon made for each window leaves its own pixmaps in that cache, up to its
+// limit, long after the window has closed.
 const QIcon &picture(ToolbarButton::Picture picture)
 {
     static QHash<ToolbarButton::Picture, QIcon> made;
@@ -54,7 +45,8 @@ const QIcon &picture(ToolbarButton::Picture picture)
         // Pixmaps go before the application does.
         if (made.isEmpty())
             qAddPostRoutine([] { made.clear(); });
-        known = made.insert(picture, drawnPicture(picture));
+        const char *name = pictureName(picture);
+        known = made.insert(picture, name ? Pictures::icon(name) : QIcon());
     }
     return *known;
 }

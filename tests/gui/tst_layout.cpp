@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(std::optional<KeyLockState::Locks>)
 
@@ -31,6 +34,8 @@ private slots:
     void statusBarPanels();
     void lockPanels_data();
     void lockPanels();
+    void firstPaintShowsTheWholeWindow();
+    void activationRepaintsOnlyTheTextArea();
 
 private:
     // Puts the active document window in a sub-window of its own size, so it can be made wider
@@ -46,6 +51,72 @@ int twipsY(int twips, const QWidget &widget)
 {
     return qRound(twips * widget.logicalDpiY() / 1440.0);
 }
+
+// Where the frame's parts are, in the frame's own coordinates.
+struct FrameParts
+{
+    bool menuBarShown = false;
+    QStringList menus;
+    QRect menuBar;
+    QRect area;
+    QRect text;
+
+    static FrameParts of(const EditorFixture &editor)
+    {
+        FrameParts parts;
+        const MainWindow &frame = editor.frame;
+        parts.menuBarShown = frame.menuBar()->isVisible();
+        parts.menus = editor.menuBarTexts();
+        parts.menuBar = frame.menuBar()->geometry();
+        parts.area = frame.mdiArea()->geometry();
+        if (const ScintillaTextArea *text = editor.activeText())
+            parts.text = QRect(text->mapTo(&frame, QPoint()), text->size());
+        return parts;
+    }
+};
+
+// Counts the paints of a widget's descendants.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget &within) : m_within(within) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+    QStringList painted; // class names, one a paint
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && m_within.isAncestorOf(static_cast<QWidget *>(watched)))
+            painted << QString::fromLatin1(watched->metaObject()->className());
+        return false;
+    }
+
+private:
+    QWidget &m_within;
+};
+
+// Takes down the frame's parts at the first paint of any widget in it.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(const EditorFixture &editor) : m_editor(editor) {}
+
+    std::optional<FrameParts> parts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!parts && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == &m_editor.frame)
+            parts = FrameParts::of(m_editor);
+        return false;
+    }
+
+private:
+    const EditorFixture &m_editor;
+};
 
 } // namespace
 
@@ -241,6 +312,52 @@ void LayoutTest::lockPanels()
         QTRY_VERIFY(!document->statusBar()->panel(2)->isEnabled());
         QTRY_VERIFY(!document->statusBar()->panel(3)->isEnabled());
     }
+}
+
+// The frame is mapped before its menu bar is laid out, and the first document is made after
+// the map; all of it is in place before anything is painted, so the first paint already shows
+// the window as it then stays.
+void LayoutTest::firstPaintShowsTheWholeWindow()
+{
+    m_editor.reset();
+    m_editor = std::make_unique<EditorFixture>();
+    FirstPaint firstPaint(*m_editor);
+    qApp->installEventFilter(&firstPaint);
+    QVERIFY(m_editor->start());
+    QVERIFY(QTest::qWaitFor([&] { return firstPaint.parts.has_value(); }));
+    qApp->removeEventFilter(&firstPaint);
+    QTest::qWait(settleMs);
+
+    const FrameParts first = *firstPaint.parts;
+    const FrameParts settled = FrameParts::of(*m_editor);
+    QVERIFY(settled.menuBarShown);
+    QVERIFY(!settled.text.isEmpty());
+    QCOMPARE(first.menuBarShown, settled.menuBarShown);
+    QCOMPARE(first.menus, settled.menus);
+    QCOMPARE(first.menuBar, settled.menuBar);
+    QCOMPARE(first.area, settled.area);
+    QCOMPARE(first.text, settled.text);
+}
+
+// When the frame becomes active, only the text area looks different (its caret and focus
+// frame); the toolbar, drawn the same either way, is not painted again. (The status bar is
+// left out: its clock may turn meanwhile.)
+void LayoutTest::activationRepaintsOnlyTheTextArea()
+{
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(settleMs);
+
+    DocumentWindow *document = m_editor->active();
+    PaintCount toolbar(*document->toolbar());
+    m_editor->frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_editor->frame));
+    QTRY_COMPARE(QApplication::focusWidget(), m_editor->activeText());
+    QTest::qWait(settleMs);
+    QCOMPARE(toolbar.painted, QStringList());
 }
 
 QTEST_MAIN(LayoutTest)

@@ -6,6 +6,7 @@
 #include "ui/TagToolbar.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
@@ -35,6 +36,8 @@ private slots:
     void buttonChangesOnlyItsOwnWindow();
     void mouseClickKeepsFocusAndSelection_data();
     void mouseClickKeepsFocusAndSelection();
+    void picturesAreTheFilesOwn_data();
+    void picturesAreTheFilesOwn();
 
 private:
     QToolButton *button(const QString &key) const;
@@ -290,6 +293,38 @@ void ToolbarTest::mouseClickKeepsFocusAndSelection()
     if (result == "Hello World!") {
         QCOMPARE(text->selStart(), 6);
         QCOMPARE(text->selLength(), 5);
+    }
+}
+
+// The pictures the buttons and the frame show are made by the build from the picture files;
+// drawn at each size, they are the files' own pixels.
+void ToolbarTest::picturesAreTheFilesOwn_data()
+{
+    QTest::addColumn<QString>("key"); // the button's, or empty for the frame's icon
+    QTest::addColumn<QString>("name");
+    const QList<QPair<QString, QString>> shown {
+        {"", "app"}, {"Open", "open"}, {"Save", "save"}, {"Exit", "exit"}, {"Print", "print"}};
+    for (const auto &[key, name] : shown)
+        QTest::newRow(qPrintable(name)) << key << name;
+}
+
+void ToolbarTest::picturesAreTheFilesOwn()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    const QIcon icon = key.isEmpty() ? m_editor->frame.windowIcon() : button(key)->icon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize> {QSize(64, 64), QSize(32, 32), QSize(16, 16)}));
+    for (const int size : {16, 32, 64}) {
+        const QString file = QStringLiteral(VELLORAN_PICTURE_DIR "/%1_%2.%3")
+                                 .arg(name)
+                                 .arg(size)
+                                 .arg(size == 64 ? QStringLiteral("png") : QStringLiteral("xpm"));
+        const QImage expected(file);
+        QVERIFY2(!expected.isNull(), qPrintable(file));
+        const QImage drawn = icon.pixmap(QSize(size, size), 1.0).toImage();
+        // As the screen gets them: the colours already multiplied by their opacity.
+        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 }
 
