@@ -10,7 +10,14 @@ namespace {
 {
     if (!prepare())
         ::_exit(3);
-    const QByteArray result = work();
+    QByteArray result;
+    // Nothing may leave the child but its bytes: an exception let through would go on to run the
+    // rest of the test program here, twice over.
+    try {
+        result = work();
+    } catch (...) {
+        ::_exit(4);
+    }
     for (qsizetype done = 0; done < result.size();) {
         const ssize_t put = ::write(out, result.constData() + done, size_t(result.size() - done));
         if (put <= 0)
