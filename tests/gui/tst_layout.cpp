@@ -65,9 +65,11 @@ struct FrameParts
     {
         FrameParts parts;
         const MainWindow &frame = editor.frame;
-        parts.menuBarShown = frame.menuBar()->isVisible();
-        parts.menus = editor.menuBarTexts();
-        parts.menuBar = frame.menuBar()->geometry();
+        // menuWidget(), unlike menuBar(), does not make a bar where there is none yet.
+        const QWidget *bar = frame.menuWidget();
+        parts.menuBarShown = bar && bar->isVisible();
+        parts.menus = bar ? editor.menuBarTexts() : QStringList();
+        parts.menuBar = bar ? bar->geometry() : QRect();
         parts.area = frame.mdiArea()->geometry();
         if (const ScintillaTextArea *text = editor.activeText())
             parts.text = QRect(text->mapTo(&frame, QPoint()), text->size());
@@ -101,7 +103,8 @@ private:
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(const EditorFixture &editor) : m_editor(editor) {}
+    explicit FirstPaint(const EditorFixture &editor) : m_editor(editor) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
 
     std::optional<FrameParts> parts;
 
@@ -322,10 +325,8 @@ void LayoutTest::firstPaintShowsTheWholeWindow()
     m_editor.reset();
     m_editor = std::make_unique<EditorFixture>();
     FirstPaint firstPaint(*m_editor);
-    qApp->installEventFilter(&firstPaint);
     QVERIFY(m_editor->start());
     QVERIFY(QTest::qWaitFor([&] { return firstPaint.parts.has_value(); }));
-    qApp->removeEventFilter(&firstPaint);
     QTest::qWait(settleMs);
 
     const FrameParts first = *firstPaint.parts;
