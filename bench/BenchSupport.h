@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResidentMemory.h"
 #include "ui/DesktopEditor.h"
 
 #include <QList>
@@ -18,8 +19,6 @@ namespace Bench {
 QByteArray makeDocument(qsizetype size, bool singleLine);
 
 double median(QList<double> values);
-// VmRSS of this process, in KiB.
-qint64 residentKiB();
 // Runs the event loop for a while, so that queued paints, timers and idle work have their turn.
 void settle(int millis);
 // Runs the event loop until background work (Scintilla's wrapping of lines not yet shown) has

@@ -7,8 +7,9 @@
 // and figure, the resident memory of each once the screen is quiet, and the ratios of each program
 // to the last one, the yardstick.
 
+#include "ResidentMemory.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -125,19 +126,6 @@ pid_t spawn(const Subject &program)
     return pid;
 }
 
-// The resident memory of a process, or -1.
-double residentKiB(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble();
-    }
-    return -1;
-}
-
 // One run: spawn, watch until the screen has been quiet for 400 ms after the map and the ping's
 // answer, take down the program's resident memory, stop it. Milliseconds of each moment, or -1.
 std::array<double, MomentCount> timeOne(Probe &probe, Subject &program)
@@ -183,8 +171,8 @@ std::array<double, MomentCount> timeOne(Probe &probe, Subject &program)
         poll(&p, 1, 10);
     }
     at[Repainted] = lastBig;
-    if (const double resident = residentKiB(pid); resident > 0 && done())
-        program.residentKiB.append(resident);
+    if (const qint64 resident = Bench::residentKiB(pid); resident > 0 && done())
+        program.residentKiB.append(double(resident));
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
