@@ -1,5 +1,5 @@
-// The Open dialog on a folder of 20,000 files: how long until the listing is complete, how long the
-// program's own thread went without a turn meanwhile, and how long a typed name takes to be accepted.
+// The Open dialog on a folder of 20,000 files: how long until the listing is complete and sorted, how
+// long the program's own thread went without a turn meanwhile, and how long a typed name takes to be accepted.
 // The program's dialog against Qt's own dialog set up alike but with Qt's icon provider, which looks into
 // the files whose names do not tell their type, and against a provider that gives every entry the same
 // icon and word (what the listing costs without any icon or type to find).
@@ -10,6 +10,7 @@
 #include "platform/qt/QtFileDialog.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,10 +29,11 @@ namespace {
 
 struct Run
 {
-    double listedMs = -1;       // from the dialog's start to every listed entry in the view's model
+    double listedMs = -1;       // from the dialog's start to every listed entry in the view's model, sorted
     double longestStallMs = 0;  // the longest wait of a 1 ms timer on the program's thread meanwhile
     double acceptMs = -1;       // from Return on a typed name to the dialog's answer
     bool accepted = false;
+    bool inOrder = false;       // the listing, once complete, in the dialog's order of names
 };
 
 double elapsedMs(const QElapsedTimer &timer)
@@ -64,8 +66,21 @@ void typeAndReturn(QLineEdit *box, const QString &name)
     QApplication::sendEvent(box, &ret);
 }
 
+// Whether the names under `folder` are in the dialog's order: natural, and letter case aside.
+bool inOrder(const QFileSystemModel &model, const QModelIndex &folder)
+{
+    QCollator order;
+    order.setNumericMode(true);
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int row = 1; row < model.rowCount(folder); ++row) {
+        if (order.compare(model.index(row - 1, 0, folder).data().toString(), model.index(row, 0, folder).data().toString()) > 0)
+            return false;
+    }
+    return true;
+}
+
 // Watches the dialog that `show` puts on screen: waits for its listing of folder to hold `listed` rows,
-// then types `name` and presses Return.
+// sorted, then types `name` and presses Return.
 Run measure(const std::function<std::optional<QString>()> &show, const QString &folder, int listed,
             const QString &name)
 {
@@ -75,6 +90,10 @@ Run measure(const std::function<std::optional<QString>()> &show, const QString &
     QTimer ticks;
     ticks.setInterval(1);
     bool listing = true;
+    // The model sorts its rows on a later turn of the thread than the one that took them in: the
+    // listing is sorted once a new order follows the last rows taken in.
+    QFileSystemModel *watched = nullptr;
+    bool sorted = false;
     QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
         if (listing && sinceTick.isValid())
             run.longestStallMs = std::max(run.longestStallMs, elapsedMs(sinceTick));
@@ -83,11 +102,17 @@ Run measure(const std::function<std::optional<QString>()> &show, const QString &
         auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
         if (!listing || !model)
             return;
+        if (watched != model) {
+            watched = model;
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, &ticks, [&sorted] { sorted = false; });
+            QObject::connect(model, &QAbstractItemModel::layoutChanged, &ticks, [&sorted] { sorted = true; });
+        }
         const QModelIndex shown = model->index(folder);
-        if (model->rowCount(shown) < listed && clock.elapsed() < 120000)
+        if ((model->rowCount(shown) < listed || !sorted) && clock.elapsed() < 120000)
             return;
         listing = false;
-        run.listedMs = model->rowCount(shown) >= listed ? elapsedMs(clock) : -1;
+        run.listedMs = model->rowCount(shown) >= listed && sorted ? elapsedMs(clock) : -1;
+        run.inOrder = inOrder(*model, shown);
         auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (!box) {
             dialog->reject();
@@ -134,17 +159,19 @@ void report(const QString &who, const QList<Run> &runs, int files)
 {
     QList<double> listed, stalls, accepts;
     int accepted = 0;
+    int ordered = 0;
     for (const Run &run : runs) {
         listed << run.listedMs;
         stalls << run.longestStallMs;
         accepts << run.acceptMs;
         accepted += run.accepted ? 1 : 0;
+        ordered += run.inOrder ? 1 : 0;
     }
     const QString folder = QStringLiteral("[%1 files, %2]").arg(files).arg(who);
     std::printf("  %-26s listing %8.1f ms   longest stall %7.1f ms   typed name accepted in %6.1f ms   "
-                "(%d of %lld accepted; medians of %lld)\n",
+                "(%d of %lld accepted, %d in order; medians of %lld)\n",
                 qPrintable(who), Bench::median(listed), Bench::median(stalls), Bench::median(accepts), accepted,
-                static_cast<long long>(runs.size()), static_cast<long long>(runs.size()));
+                static_cast<long long>(runs.size()), ordered, static_cast<long long>(runs.size()));
     Bench::figure(QStringLiteral("Open dialog: listing complete ") + folder, Bench::median(listed), QStringLiteral("ms"));
     Bench::figure(QStringLiteral("Open dialog: longest stall while listing ") + folder, Bench::median(stalls),
                   QStringLiteral("ms"));

@@ -13,7 +13,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf cups-filters poppler-utils
   dpkg-dev binutils gzip desktop-file-utils appstream lintian man-db groff-base hicolor-icon-theme
   x11-xserver-utils weston xwayland qt6-wayland
-  acl attr e2fsprogs
+  acl attr e2fsprogs shared-mime-info
 )
 
 missing=()

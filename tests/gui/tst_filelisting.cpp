@@ -9,6 +9,7 @@
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QMimeDatabase>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -68,6 +69,7 @@ class FileListingTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -75,6 +77,8 @@ private slots:
     void typesComeFromKindAndName();
     void numberedNamesAreTypedAsTheirPatternsSay_data();
     void numberedNamesAreTypedAsTheirPatternsSay();
+    void patternsAreReadFromEveryDatabaseFolder_data();
+    void patternsAreReadFromEveryDatabaseFolder();
     void dialogsListAFolderWithoutOpeningItsFiles_data();
     void dialogsListAFolderWithoutOpeningItsFiles();
 
@@ -83,7 +87,32 @@ private:
     void write(const QString &name, const QByteArray &bytes);
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    QTemporaryDir m_userData;
 };
+
+// The user's own type database, beside the system's: one type whose pattern counts two digits.
+void FileListingTest::initTestCase()
+{
+    QVERIFY(m_userData.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_userData.path()));
+    const QString mime = m_userData.filePath(QStringLiteral("mime"));
+    QVERIFY(QDir().mkpath(mime + QStringLiteral("/packages")));
+    QFile package(mime + QStringLiteral("/packages/numbered-notes.xml"));
+    QVERIFY(package.open(QIODevice::WriteOnly));
+    package.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                  "  <mime-type type=\"text/x-numbered-notes\">\n"
+                  "    <comment>numbered notes</comment>\n"
+                  "    <glob pattern=\"[0-9][0-9]-notes.vlr\"/>\n"
+                  "  </mime-type>\n"
+                  "</mime-info>\n");
+    package.close();
+    QProcess update;
+    update.start(QStringLiteral("update-mime-database"), {mime});
+    QVERIFY2(update.waitForFinished(60000), "update-mime-database (shared-mime-info) did not run");
+    QCOMPARE(update.exitCode(), 0);
+    QVERIFY(QFile::exists(mime + QStringLiteral("/globs2")));
+}
 
 void FileListingTest::init()
 {
@@ -145,6 +174,9 @@ void FileListingTest::numberedNamesAreTypedAsTheirPatternsSay_data()
     // [0-9][0-9][0-9].vdr counts the digits before the dot.
     QTest::newRow("digits that a pattern counts") << QStringList {"12.vdr", "123.vdr", "1234.vdr", "456.vdr"}
                                                   << QStringList {"vdr File", "video/mpeg", "vdr File", "video/mpeg"};
+    // The user's own database counts too.
+    QTest::newRow("digits that the user's pattern counts") << QStringList {"12-notes.vlr", "123-notes.vlr", "45-notes.vlr"}
+                                                           << QStringList {"text/x-numbered-notes", "vlr File", "text/x-numbered-notes"};
     // *.[1-9] is a manual page; digits after the dot are part of the extension.
     QTest::newRow("digits after the dot") << QStringList {"tool.1", "tool.12", "tool.2"}
                                           << QStringList {"application/x-troff-man", "12 File", "application/x-troff-man"};
@@ -162,6 +194,44 @@ void FileListingTest::numberedNamesAreTypedAsTheirPatternsSay()
         const QString expected = type.isValid() ? type.comment() : types[i];
         QCOMPARE(provider.type(QFileInfo(path(names[i]))), expected);
     }
+}
+
+void FileListingTest::patternsAreReadFromEveryDatabaseFolder_data()
+{
+    // Two database folders: the first holds these entries, the second a list of one pattern.
+    QTest::addColumn<QStringList>("firstHolds");
+    QTest::addColumn<std::optional<QStringList>>("patterns");
+    const QStringList second {"*.second"};
+    QTest::newRow("both listed") << QStringList {"globs2", "mime.cache"}
+                                 << std::optional(QStringList {"*.htm", "[0-9][0-9].first"} + second);
+    QTest::newRow("a folder without a database") << QStringList {} << std::optional(second);
+    // Those patterns are unknown: the caller must ask the database itself.
+    QTest::newRow("a cache without its list") << QStringList {"mime.cache"} << std::optional<QStringList>();
+    QTest::newRow("packages without a list") << QStringList {"packages/"} << std::optional<QStringList>();
+}
+
+void FileListingTest::patternsAreReadFromEveryDatabaseFolder()
+{
+    QFETCH(QStringList, firstHolds);
+    QFETCH(std::optional<QStringList>, patterns);
+    const QStringList folders {path(QStringLiteral("first")), path(QStringLiteral("second"))};
+    QVERIFY(QDir().mkpath(folders[0]));
+    QVERIFY(QDir().mkpath(folders[1]));
+    const auto put = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    for (const QString &entry : firstHolds) {
+        if (entry.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir().mkpath(folders[0] + QLatin1Char('/') + entry));
+        else if (entry == QLatin1String("globs2"))
+            QVERIFY(put(folders[0] + QStringLiteral("/globs2"),
+                        "# This file was automatically generated\n50:text/html:*.htm\n\n50:text/x-first:[0-9][0-9].first:cs\n"));
+        else
+            QVERIFY(put(folders[0] + QLatin1Char('/') + entry, "cache"));
+    }
+    QVERIFY(put(folders[1] + QStringLiteral("/globs2"), "50:text/x-second:*.second\n"));
+    QCOMPARE(KindAndNameIconProvider::patternsListedIn(folders), patterns);
 }
 
 void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles_data()

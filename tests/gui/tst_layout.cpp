@@ -6,6 +6,7 @@
 #include "ui/TagToolbar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -61,6 +62,8 @@ struct FrameParts
     QRect area;
     QRect text;
 
+    bool operator==(const FrameParts &) const = default;
+
     static FrameParts of(const EditorFixture &editor)
     {
         FrameParts parts;
@@ -98,6 +101,23 @@ protected:
 private:
     QWidget &m_within;
 };
+
+// Waits, at most ten seconds, until `sample()` reads the same twice settleMs apart (on a loaded
+// machine a window may take longer than one pause to settle), and returns that reading.
+template<typename Sample>
+auto settledReading(Sample sample)
+{
+    QElapsedTimer waited;
+    waited.start();
+    auto last = sample();
+    for (;;) {
+        QTest::qWait(settleMs);
+        auto now = sample();
+        if (now == last || waited.elapsed() > 10000)
+            return now;
+        last = std::move(now);
+    }
+}
 
 // Takes down the frame's parts at the first paint of any widget in it.
 class FirstPaint : public QObject
@@ -327,10 +347,9 @@ void LayoutTest::firstPaintShowsTheWholeWindow()
     FirstPaint firstPaint(*m_editor);
     QVERIFY(m_editor->start());
     QVERIFY(QTest::qWaitFor([&] { return firstPaint.parts.has_value(); }));
-    QTest::qWait(settleMs);
 
     const FrameParts first = *firstPaint.parts;
-    const FrameParts settled = FrameParts::of(*m_editor);
+    const FrameParts settled = settledReading([&] { return FrameParts::of(*m_editor); });
     QVERIFY(settled.menuBarShown);
     QVERIFY(!settled.text.isEmpty());
     QCOMPARE(first.menuBarShown, settled.menuBarShown);
@@ -345,15 +364,17 @@ void LayoutTest::firstPaintShowsTheWholeWindow()
 // left out: its clock may turn meanwhile.)
 void LayoutTest::activationRepaintsOnlyTheTextArea()
 {
+    DocumentWindow *document = m_editor->active();
+    PaintCount toolbar(*document->toolbar());
     QWidget other;
     other.resize(200, 100);
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QTest::qWait(settleMs);
+    // Whatever start-up and the frame's deactivation paint is done with first.
+    settledReading([&] { return toolbar.painted.size(); });
+    toolbar.painted.clear();
 
-    DocumentWindow *document = m_editor->active();
-    PaintCount toolbar(*document->toolbar());
     m_editor->frame.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m_editor->frame));
     QTRY_COMPARE(QApplication::focusWidget(), m_editor->activeText());

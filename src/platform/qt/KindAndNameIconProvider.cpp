@@ -1,8 +1,10 @@
 #include "KindAndNameIconProvider.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -15,6 +17,10 @@ QString qtWords(const char *text)
 }
 
 } // namespace
+
+KindAndNameIconProvider::KindAndNameIconProvider() : m_numbered(numberedPatternsOfDatabase())
+{
+}
 
 KindAndNameIconProvider::Kind KindAndNameIconProvider::kindOf(const QFileInfo &info)
 {
@@ -69,33 +75,70 @@ KindAndNameIconProvider::Look KindAndNameIconProvider::typedLook(const QString &
     return look;
 }
 
-std::optional<QString> KindAndNameIconProvider::shapeOf(const QString &name)
+std::optional<QStringList> KindAndNameIconProvider::patternsListedIn(const QStringList &mimeFolders)
 {
-    // Patterns that can tell digits apart before a name's first dot, such as [0-9][0-9][0-9].vdr:
-    // names that end as one of them does are looked up one by one.
-    struct Patterns
-    {
-        bool digitsCount = false;
-        QStringList endings;
-    };
-    static const Patterns patterns = [] {
-        Patterns found;
-        const QRegularExpression wildcard(QStringLiteral("[*?\\]]"));
-        for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
-            for (const QString &glob : type.globPatterns()) {
-                const QStringView head = QStringView(glob).left(glob.indexOf(QLatin1Char('.')));
-                if (!std::any_of(head.begin(), head.end(), [](QChar c) { return c.isDigit() || c == u'?' || c == u'['; }))
-                    continue;
-                const QString ending = glob.mid(glob.lastIndexOf(wildcard) + 1);
-                found.digitsCount = found.digitsCount || ending.isEmpty();
-                found.endings.append(ending);
-            }
+    QStringList patterns;
+    for (const QString &folder : mimeFolders) {
+        QFile globs(folder + QStringLiteral("/globs2"));
+        if (!globs.open(QIODevice::ReadOnly)) {
+            // The database reads a folder by its cache, or failing that by its packages.
+            if (QFileInfo::exists(folder + QStringLiteral("/mime.cache")) || QFileInfo::exists(folder + QStringLiteral("/packages")))
+                return std::nullopt;
+            continue;
         }
-        return found;
+        // A line a pattern, "weight:type:pattern" and maybe ":flags"; # starts a comment.
+        while (!globs.atEnd()) {
+            const QByteArray line = globs.readLine().trimmed();
+            if (line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.split(':');
+            if (fields.size() >= 3 && !fields.at(2).isEmpty())
+                patterns.append(QString::fromUtf8(fields.at(2)));
+        }
+    }
+    return patterns;
+}
+
+KindAndNameIconProvider::NumberedPatterns KindAndNameIconProvider::numberedPatternsOfDatabase()
+{
+    // The listed patterns take a millisecond to read. Asking the database for them instead makes it
+    // read every type's whole description, a tenth of a second, so that is done at most once.
+    const std::optional<QStringList> listed = patternsListedIn(
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory));
+    if (listed)
+        return numberedPatterns(*listed);
+    static const NumberedPatterns described = [] {
+        QStringList patterns;
+        for (const QMimeType &type : QMimeDatabase().allMimeTypes())
+            patterns += type.globPatterns();
+        return numberedPatterns(patterns);
     }();
-    if (patterns.digitsCount)
+    return described;
+}
+
+KindAndNameIconProvider::NumberedPatterns KindAndNameIconProvider::numberedPatterns(const QStringList &patterns)
+{
+    // Patterns that can tell digits apart before a name's first dot, such as [0-9][0-9][0-9].vdr.
+    NumberedPatterns found;
+    const QRegularExpression wildcard(QStringLiteral("[*?\\]]"));
+    for (const QString &glob : patterns) {
+        const QStringView head = QStringView(glob).left(glob.indexOf(QLatin1Char('.')));
+        if (!std::any_of(head.begin(), head.end(), [](QChar c) { return c.isDigit() || c == u'?' || c == u'['; }))
+            continue;
+        const QString ending = glob.mid(glob.lastIndexOf(wildcard) + 1);
+        found.digitsCount = found.digitsCount || ending.isEmpty();
+        if (!ending.isEmpty() && !found.endings.contains(ending, Qt::CaseInsensitive))
+            found.endings.append(ending);
+    }
+    return found;
+}
+
+std::optional<QString> KindAndNameIconProvider::shapeOf(const QString &name) const
+{
+    // Names that end as a pattern that counts digits does are looked up one by one.
+    if (m_numbered.digitsCount)
         return std::nullopt;
-    for (const QString &ending : patterns.endings) {
+    for (const QString &ending : m_numbered.endings) {
         if (name.endsWith(ending, Qt::CaseInsensitive))
             return std::nullopt;
     }

@@ -13,9 +13,16 @@
 class KindAndNameIconProvider : public QFileIconProvider
 {
 public:
+    KindAndNameIconProvider();
+
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo &info) const override;
     QString type(const QFileInfo &info) const override;
+
+    // Every file-name pattern in the type database's folders (each folder's "mime"), as listed in the
+    // globs2 file that update-mime-database writes beside the folder's cache; nothing when a folder
+    // that holds a database lacks that file.
+    static std::optional<QStringList> patternsListedIn(const QStringList &mimeFolders);
 
 private:
     enum class Kind { Drive, Folder, File, Other };
@@ -33,9 +40,19 @@ private:
 
     // The name as far as the patterns can tell names apart, or nothing when they might tell it
     // from every other: page-00017.htm and page-20000.htm have one type, whatever the patterns.
-    static std::optional<QString> shapeOf(const QString &name);
+    std::optional<QString> shapeOf(const QString &name) const;
+
+    // What the patterns can tell from the digits before a name's first dot.
+    struct NumberedPatterns
+    {
+        bool digitsCount = false;  // some pattern tells every run of digits apart
+        QStringList endings;       // a name ending as one of these may be told apart by its digits
+    };
+    static NumberedPatterns numberedPatterns(const QStringList &patterns);
+    static NumberedPatterns numberedPatternsOfDatabase();
 
     QMimeDatabase m_types;
+    const NumberedPatterns m_numbered;
     mutable QMutex m_lock;
     // One look per type: a folder of thousands of pages asks for the same icon thousands of times.
     mutable QHash<QString, Look> m_looks;
