@@ -217,20 +217,16 @@ void FileListingTest::patternsAreReadFromEveryDatabaseFolder()
     const QStringList folders {path(QStringLiteral("first")), path(QStringLiteral("second"))};
     QVERIFY(QDir().mkpath(folders[0]));
     QVERIFY(QDir().mkpath(folders[1]));
-    const auto put = [](const QString &file, const QByteArray &bytes) {
-        QFile out(file);
-        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
-    };
     for (const QString &entry : firstHolds) {
         if (entry.endsWith(QLatin1Char('/')))
-            QVERIFY(QDir().mkpath(folders[0] + QLatin1Char('/') + entry));
+            QVERIFY(QDir().mkpath(path(QStringLiteral("first/") + entry)));
         else if (entry == QLatin1String("globs2"))
-            QVERIFY(put(folders[0] + QStringLiteral("/globs2"),
-                        "# This file was automatically generated\n50:text/html:*.htm\n\n50:text/x-first:[0-9][0-9].first:cs\n"));
+            write(QStringLiteral("first/globs2"),
+                  "# This file was automatically generated\n50:text/html:*.htm\n\n50:text/x-first:[0-9][0-9].first:cs\n");
         else
-            QVERIFY(put(folders[0] + QLatin1Char('/') + entry, "cache"));
+            write(QStringLiteral("first/") + entry, "cache");
     }
-    QVERIFY(put(folders[1] + QStringLiteral("/globs2"), "50:text/x-second:*.second\n"));
+    write(QStringLiteral("second/globs2"), "50:text/x-second:*.second\n");
     QCOMPARE(KindAndNameIconProvider::patternsListedIn(folders), patterns);
 }
 
