@@ -2,12 +2,13 @@
 
 #include "files/DialogFolders.h"
 #include "platform/posix/LocalFolders.h"
+#include "platform/qt/FileChooser.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,65 +35,64 @@ struct Seen
     bool shown = false;
     QWidget *parent = nullptr;
     bool modal = false;
-    bool widgetDialog = false;
     bool hasNameBox = false;
-    QStringList nameFilters;
-    QString defaultSuffix;
-    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
-    QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
-    bool confirmsOverwrite = true;
+    QString title;
+    QStringList fileTypes;
+    QString acceptButton;
     QString folder;
     QString nameBox;
-    QList<QUrl> sidebar;
-    QStringList history;
     QStringList questions;  // message boxes that came up after the accept button was pressed
     bool closedByAccept = false;
 };
 
-QLineEdit *nameBox(QFileDialog *dialog)
+QLineEdit *nameBox(QWidget *dialog)
 {
     return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 }
 
-void look(QFileDialog *dialog, Seen &seen)
+QPushButton *button(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    return buttons ? buttons->button(which) : nullptr;
+}
+
+void look(FileChooser *dialog, Seen &seen)
 {
     seen.shown = true;
     seen.parent = dialog->parentWidget();
     seen.modal = dialog->isModal();
-    seen.widgetDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
     seen.hasNameBox = nameBox(dialog) != nullptr;
-    seen.nameFilters = dialog->nameFilters();
-    seen.defaultSuffix = dialog->defaultSuffix();
-    seen.acceptMode = dialog->acceptMode();
-    seen.fileMode = dialog->fileMode();
-    seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-    seen.folder = dialog->directory().absolutePath();
+    seen.title = dialog->windowTitle();
+    if (const auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < types->count(); ++i)
+            seen.fileTypes << types->itemText(i);
+    }
+    for (const auto which : {QDialogButtonBox::Open, QDialogButtonBox::Save}) {
+        if (const QPushButton *accept = button(dialog, which))
+            seen.acceptButton = accept->text().remove(QLatin1Char('&'));
+    }
+    seen.folder = dialog->folder();
     seen.nameBox = nameBox(dialog) ? nameBox(dialog)->text() : QString();
-    seen.sidebar = dialog->sidebarUrls();
-    seen.history = dialog->history();
 }
 
-void answer(QFileDialog *dialog, const Answer &given, Seen &seen)
+void answer(QWidget *dialog, const Answer &given, Seen &seen)
 {
     QLineEdit *box = nameBox(dialog);
     if (given.typed && box) {
         box->clear();
         QTest::keyClicks(box, *given.typed);
     }
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    QPushButton *button = nullptr;
-    if (buttons) {
-        const auto role = given.accept ? (dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                            : QDialogButtonBox::Open)
-                                       : QDialogButtonBox::Cancel;
-        button = buttons->button(role);
-    }
-    if (button)
-        button->click();
+    QPushButton *pressed = nullptr;
+    if (!given.accept)
+        pressed = button(dialog, QDialogButtonBox::Cancel);
+    else
+        pressed = button(dialog, QDialogButtonBox::Open) ? button(dialog, QDialogButtonBox::Open) : button(dialog, QDialogButtonBox::Save);
+    if (pressed)
+        pressed->click();
     seen.closedByAccept = given.accept && !dialog->isVisible();
     // A dialog that did not close (it asked something, or had no buttons) is cancelled.
     if (dialog->isVisible())
-        dialog->reject();
+        static_cast<QDialog *>(dialog)->reject();
 }
 
 // The real disk, with a home folder of the test's own.
@@ -108,7 +108,7 @@ private:
 
 } // namespace
 
-// The frame's Open and Save dialogs: Qt's own file dialog, driven as a person would.
+// The frame's Open and Save dialogs, driven as a person would.
 class FileDialogTest : public QObject
 {
     Q_OBJECT
@@ -117,8 +117,8 @@ private slots:
     void init();
     void cleanup();
 
-    void showsQtsOwnHtmlDialog_data();
-    void showsQtsOwnHtmlDialog();
+    void showsAnHtmlDialog_data();
+    void showsAnHtmlDialog();
     void openAcceptsANameThatDoesNotExist();
     void typedNameWithoutExtensionGetsHtm_data();
     void typedNameWithoutExtensionGetsHtm();
@@ -128,7 +128,7 @@ private slots:
     void pathInAFolderThatIsGoneOpensInTheLastFolder();
     void saveReplacesAnExistingFileWithoutAsking_data();
     void saveReplacesAnExistingFileWithoutAsking();
-    void qtsOwnDialogStateIsNeitherReadNorWritten();
+    void qtsFileDialogStateIsNeitherReadNorWritten();
 
 private:
     std::optional<QString> run(Mode mode, const QString &fileName, const Answer &given, Seen &seen);
@@ -179,7 +179,7 @@ std::optional<QString> FileDialogTest::run(Mode mode, const QString &fileName, c
         box->close();
     });
     WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
-        auto *fileDialog = qobject_cast<QFileDialog *>(window);
+        auto *fileDialog = qobject_cast<FileChooser *>(window);
         if (!fileDialog) {
             window->close();
             return;
@@ -196,7 +196,7 @@ std::optional<QString> FileDialogTest::run(Mode mode, const QString &fileName, c
     return chosen;
 }
 
-void FileDialogTest::showsQtsOwnHtmlDialog_data()
+void FileDialogTest::showsAnHtmlDialog_data()
 {
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<std::optional<QString>>("typed");
@@ -206,7 +206,7 @@ void FileDialogTest::showsQtsOwnHtmlDialog_data()
     QTest::newRow("Save, name typed, then cancelled") << Mode::Save << std::optional<QString>("page");
 }
 
-void FileDialogTest::showsQtsOwnHtmlDialog()
+void FileDialogTest::showsAnHtmlDialog()
 {
     QFETCH(Mode, mode);
     QFETCH(std::optional<QString>, typed);
@@ -217,13 +217,10 @@ void FileDialogTest::showsQtsOwnHtmlDialog()
     QVERIFY(!chosen);
     QCOMPARE(seen.parent, m_parent);
     QVERIFY(seen.modal);
-    QVERIFY(seen.widgetDialog);
     QVERIFY(seen.hasNameBox);
-    QCOMPARE(seen.nameFilters, QStringList {QStringLiteral("html Files (*.htm)")});
-    QCOMPARE(seen.defaultSuffix, QStringLiteral("htm"));
-    QCOMPARE(seen.acceptMode, mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    QCOMPARE(seen.fileMode, QFileDialog::AnyFile);
-    QCOMPARE(seen.confirmsOverwrite, mode == Mode::Open);
+    QCOMPARE(seen.title, mode == Mode::Save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    QCOMPARE(seen.acceptButton, mode == Mode::Save ? QStringLiteral("Save") : QStringLiteral("Open"));
+    QCOMPARE(seen.fileTypes, QStringList {QStringLiteral("html Files (*.htm)")});
     QVERIFY(seen.questions.isEmpty());
 }
 
@@ -342,9 +339,9 @@ void FileDialogTest::saveReplacesAnExistingFileWithoutAsking()
     QCOMPARE(chosen, std::optional<QString>(existing));
 }
 
-void FileDialogTest::qtsOwnDialogStateIsNeitherReadNorWritten()
+void FileDialogTest::qtsFileDialogStateIsNeitherReadNorWritten()
 {
-    // Where Qt keeps its file dialog's history, last folder and sidebar, and where the recent files are.
+    // Where Qt keeps its own file dialog's history, last folder and sidebar, and where the recent files are.
     const QString qtsOwn = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     const QString recentStore = QSettings(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel")).fileName();
     QFile::remove(qtsOwn);
@@ -365,8 +362,6 @@ void FileDialogTest::qtsOwnDialogStateIsNeitherReadNorWritten()
     seen = Seen();
     run(Mode::Save, QString(), Answer {QStringLiteral("page")}, seen);
     QVERIFY(seen.closedByAccept);
-    QVERIFY(!seen.sidebar.contains(QUrl(planted)));
-    QVERIFY(!seen.history.contains(path(QStringLiteral("other"))));
     QCOMPARE(seen.folder, path(QStringLiteral("work")));
     QFile file(qtsOwn);
     QVERIFY(file.open(QIODevice::ReadOnly));

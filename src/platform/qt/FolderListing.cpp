@@ -20,11 +20,12 @@ struct FolderListing::Job
 namespace {
 
 // The dialog's order of names: natural (page-9 before page-10), letter case aside, as the desktop's
-// language sorts. Under the C locale Qt compares the letters alone.
+// language sorts. Under the C locale, which Qt sorts by character codes alone, in the order that
+// the Unicode collation gives every language with no rules of its own.
 class NameOrder
 {
 public:
-    NameOrder()
+    NameOrder() : m_collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale())
     {
         m_collator.setNumericMode(true);
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -35,13 +36,10 @@ public:
     {
         // A sort key costs one pass over a name, then each comparison is a comparison of bytes: a
         // tenth of the time of comparing 100,000 names with the collator a million times.
-        const bool keyed = m_collator.locale().language() != QLocale::C;
         std::vector<QCollatorSortKey> keys;
-        if (keyed) {
-            keys.reserve(entries.size());
-            for (const Entry &entry : entries)
-                keys.push_back(m_collator.sortKey(entry.name));
-        }
+        keys.reserve(entries.size());
+        for (const Entry &entry : entries)
+            keys.push_back(m_collator.sortKey(entry.name));
         std::vector<int> order(entries.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -49,7 +47,7 @@ public:
             const Entry &right = entries[size_t(b)];
             if (left.folder != right.folder)
                 return left.folder;
-            const int compared = keyed ? keys[size_t(a)].compare(keys[size_t(b)]) : m_collator.compare(left.name, right.name);
+            const int compared = keys[size_t(a)].compare(keys[size_t(b)]);
             return compared != 0 ? compared < 0 : left.name < right.name;
         });
         std::vector<Entry> sorted;
