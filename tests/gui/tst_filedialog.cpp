@@ -3,6 +3,7 @@
 #include "files/DialogFolders.h"
 #include "platform/posix/LocalFolders.h"
 #include "platform/qt/FileChooser.h"
+#include "platform/qt/FolderListing.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDialogButtonBox>
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <memory>
 
 namespace {
@@ -27,6 +29,8 @@ struct Answer
 {
     std::optional<QString> typed;
     bool accept = true;
+    // Typed and accepted in turn if the dialog is still open after the first name.
+    std::optional<QString> thenTyped;
 };
 
 // What the dialog showed while it was on screen.
@@ -43,7 +47,22 @@ struct Seen
     QString nameBox;
     QStringList questions;  // message boxes that came up after the accept button was pressed
     bool closedByAccept = false;
+    // While it stayed open after the first name: its folder, name box and listing.
+    QString folderBetween;
+    QString nameBoxBetween;
+    QStringList listedBetween;
 };
+
+// The names of the dialog's listing by row, once it is complete.
+QStringList listed(FileChooser *dialog)
+{
+    if (!QTest::qWaitFor([dialog] { return !dialog->listing().isListing(); }))
+        return {QStringLiteral("(still listing)")};
+    QStringList names;
+    for (int row = 0; row < dialog->listing().rowCount(); ++row)
+        names << dialog->listing().fileName(row);
+    return names;
+}
 
 QLineEdit *nameBox(QWidget *dialog)
 {
@@ -75,20 +94,31 @@ void look(FileChooser *dialog, Seen &seen)
     seen.nameBox = nameBox(dialog) ? nameBox(dialog)->text() : QString();
 }
 
-void answer(QWidget *dialog, const Answer &given, Seen &seen)
+void typeAndPress(FileChooser *dialog, const std::optional<QString> &typed, bool accept)
 {
     QLineEdit *box = nameBox(dialog);
-    if (given.typed && box) {
+    if (typed && box) {
         box->clear();
-        QTest::keyClicks(box, *given.typed);
+        QTest::keyClicks(box, *typed);
     }
     QPushButton *pressed = nullptr;
-    if (!given.accept)
+    if (!accept)
         pressed = button(dialog, QDialogButtonBox::Cancel);
     else
         pressed = button(dialog, QDialogButtonBox::Open) ? button(dialog, QDialogButtonBox::Open) : button(dialog, QDialogButtonBox::Save);
     if (pressed)
         pressed->click();
+}
+
+void answer(FileChooser *dialog, const Answer &given, Seen &seen)
+{
+    typeAndPress(dialog, given.typed, given.accept);
+    if (dialog->isVisible() && given.thenTyped) {
+        seen.folderBetween = dialog->folder();
+        seen.nameBoxBetween = nameBox(dialog) ? nameBox(dialog)->text() : QString();
+        seen.listedBetween = listed(dialog);
+        typeAndPress(dialog, given.thenTyped, given.accept);
+    }
     seen.closedByAccept = given.accept && !dialog->isVisible();
     // A dialog that did not close (it asked something, or had no buttons) is cancelled.
     if (dialog->isVisible())
@@ -128,6 +158,9 @@ private slots:
     void pathInAFolderThatIsGoneOpensInTheLastFolder();
     void saveReplacesAnExistingFileWithoutAsking_data();
     void saveReplacesAnExistingFileWithoutAsking();
+    void typedNamesAreTakenFromTheShownFolder_data();
+    void typedNamesAreTakenFromTheShownFolder();
+    void theListingAndTheNameBoxFollowEachOther();
     void qtsFileDialogStateIsNeitherReadNorWritten();
 
 private:
@@ -370,6 +403,124 @@ void FileDialogTest::qtsFileDialogStateIsNeitherReadNorWritten()
     // Qt's settings are where they were after the dialog, so the recent files stay in their place.
     QCOMPARE(QSettings(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel")).fileName(), recentStore);
     QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName(), qtsOwn);
+}
+
+void FileDialogTest::typedNamesAreTakenFromTheShownFolder_data()
+{
+    // Typed into the Save dialog, which shows "work"; a second name if the first leaves it open.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<QString>>("thenTyped");
+    QTest::addColumn<QString>("folderBetween");
+    QTest::addColumn<QStringList>("listedBetween");
+    QTest::addColumn<QString>("chosen");
+    const std::optional<QString> none;
+    QTest::newRow("a name in a folder below") << "sub/page" << none << "" << QStringList() << "work/sub/page.htm";
+    QTest::newRow("a name in a folder beside") << "../other/page.htm" << none << "" << QStringList() << "other/page.htm";
+    QTest::newRow("a full path") << "FULL/other/page" << none << "" << QStringList() << "other/page.htm";
+    QTest::newRow("a name in the home folder") << "~/page.htm" << none << "" << QStringList() << "home/page.htm";
+    QTest::newRow("a folder's name enters it")
+        << "sub" << std::optional<QString>("page") << "work/sub" << QStringList {"inner.htm"} << "work/sub/page.htm";
+    QTest::newRow("a folder's full path enters it") << "FULL/other" << std::optional<QString>("page.htm") << "other"
+                                                    << QStringList() << "other/page.htm";
+    QTest::newRow("a wildcard lists those names") << "*.txt" << std::optional<QString>("notes.txt") << "work"
+                                                  << QStringList {"sub", "notes.txt"} << "work/notes.txt";
+}
+
+void FileDialogTest::typedNamesAreTakenFromTheShownFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(std::optional<QString>, thenTyped);
+    QFETCH(QString, folderBetween);
+    QFETCH(QStringList, listedBetween);
+    QFETCH(QString, chosen);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+    for (const char *name : {"work/sub/inner.htm", "work/notes.txt", "work/page.htm"}) {
+        QFile file(path(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    typed.replace(QStringLiteral("FULL/"), m_folder->path() + QLatin1Char('/'));
+    Seen seen;
+    const std::optional<QString> answer = run(Mode::Save, QString(), Answer {typed, true, thenTyped}, seen);
+    qputenv("HOME", home);
+
+    QVERIFY(seen.closedByAccept);
+    QCOMPARE(answer, std::optional<QString>(path(chosen)));
+    QCOMPARE(seen.folderBetween, folderBetween.isEmpty() ? QString() : path(folderBetween));
+    if (thenTyped) {
+        // A folder entered shows an empty name box; a wildcard stays there until a name is typed.
+        QCOMPARE(seen.nameBoxBetween, typed.contains(QLatin1Char('*')) ? typed : QString());
+        if (!listedBetween.isEmpty())
+            QCOMPARE(seen.listedBetween, listedBetween);
+    }
+}
+
+void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
+    for (const char *name : {"work/Page-10.htm", "work/page-9.htm", "work/sub/inner.htm"}) {
+        QFile file(path(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList steps;  // what each step showed: the folder, the listing's current entry, the name box
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        auto *chooser = qobject_cast<FileChooser *>(window);
+        auto *view = chooser ? chooser->findChild<QTreeView *>() : nullptr;
+        auto *lookIn = chooser ? chooser->findChild<QComboBox *>(QStringLiteral("lookInCombo")) : nullptr;
+        if (!view || !lookIn) {
+            window->close();
+            return;
+        }
+        const auto note = [&] {
+            listed(chooser);
+            steps << QDir(m_folder->path()).relativeFilePath(chooser->folder()) + QLatin1Char('|')
+                    + view->currentIndex().data().toString() + QLatin1Char('|') + nameBox(chooser)->text();
+        };
+        const auto clickTwice = [&](const QString &name) {
+            const QModelIndexList found = chooser->listing().match(chooser->listing().index(0, 0), Qt::DisplayRole, name);
+            QVERIFY(!found.isEmpty());
+            // A double click as the window system sends it: a click, then a press marked double.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found.first()).center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found.first()).center());
+        };
+        [&] {
+            note();
+            QTest::keyClicks(nameBox(chooser), QStringLiteral("pa"));
+            note();
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Down);
+            note();
+            QTest::keyClick(view, Qt::Key_Home);
+            note();
+            QTest::keyClick(view, Qt::Key_Return);
+            note();
+            QTest::keyClick(lookIn, Qt::Key_Down);
+            note();
+            clickTwice(QStringLiteral("sub"));
+            note();
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Backspace);
+            note();
+            clickTwice(QStringLiteral("page-9.htm"));
+        }();
+        // Whatever a step missed, the dialog does not stay open.
+        if (window->isVisible())
+            window->close();
+    });
+    Seen seen;
+    const std::optional<QString> chosen = m_dialog->showOpen(path(QStringLiteral("work")), QString());
+    QCOMPARE(steps, (QStringList {"work||",
+                                  // The first name that starts as typed, letter case aside, in natural order.
+                                  "work|page-9.htm|pa",
+                                  "work|Page-10.htm|Page-10.htm",
+                                  // A folder picked leaves the name box alone; Return enters it.
+                                  "work|sub|Page-10.htm", "work/sub||Page-10.htm",
+                                  // The folder box goes up, a double click enters, Backspace goes up; the
+                                  // name in the box shows picked wherever it is listed.
+                                  "work|Page-10.htm|Page-10.htm", "work/sub||Page-10.htm", "work|Page-10.htm|Page-10.htm"}));
+    QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("work/page-9.htm"))));
 }
 
 QTEST_MAIN(FileDialogTest)
