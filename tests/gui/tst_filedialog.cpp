@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <memory>
 
@@ -27,8 +29,13 @@ enum class Mode { Open, Save };
 // the accept button or Cancel.
 struct Answer
 {
+    Answer(std::optional<QString> typed = {}, bool accept = true, std::optional<QString> thenTyped = {})
+        : typed(std::move(typed)), accept(accept), thenTyped(std::move(thenTyped))
+    {
+    }
+
     std::optional<QString> typed;
-    bool accept = true;
+    bool accept;
     // Typed and accepted in turn if the dialog is still open after the first name.
     std::optional<QString> thenTyped;
 };
@@ -161,6 +168,8 @@ private slots:
     void typedNamesAreTakenFromTheShownFolder_data();
     void typedNamesAreTakenFromTheShownFolder();
     void theListingAndTheNameBoxFollowEachOther();
+    void aNewFolderIsMadeAndEntered_data();
+    void aNewFolderIsMadeAndEntered();
     void qtsFileDialogStateIsNeitherReadNorWritten();
 
 private:
@@ -521,6 +530,56 @@ void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
                                   // name in the box shows picked wherever it is listed.
                                   "work|Page-10.htm|Page-10.htm", "work/sub||Page-10.htm", "work|Page-10.htm|Page-10.htm"}));
     QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("work/page-9.htm"))));
+}
+
+void FileDialogTest::aNewFolderIsMadeAndEntered_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<QString>("warning");  // what follows the folder's path in a message, if one shows
+    QTest::newRow("a new name") << "drafts" << true << "";
+    QTest::newRow("a name in a folder below") << "sub/drafts" << true << "";
+    QTest::newRow("the name of a folder there") << "sub" << false << " already exists.";
+    QTest::newRow("in a folder that is not there") << "gone/drafts" << false << " could not be made.";
+}
+
+void FileDialogTest::aNewFolderIsMadeAndEntered()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, made);
+    QFETCH(QString, warning);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
+    QStringList questions;
+    WindowWatcher question([] { return WindowWatcher::activeWindow<QMessageBox>(); }, [&questions](QWidget *box) {
+        questions << static_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    WindowWatcher input([] { return WindowWatcher::activeWindow<QInputDialog>(); }, [&name](QWidget *window) {
+        if (auto *box = window->findChild<QLineEdit *>()) {
+            box->selectAll();
+            QTest::keyClicks(box, name);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        if (window->isVisible())
+            window->close();
+    });
+    QString folderAfter;
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        if (auto *chooser = qobject_cast<FileChooser *>(window)) {
+            listed(chooser);
+            if (auto *button = chooser->findChild<QToolButton *>(QStringLiteral("newFolderButton")))
+                button->click();
+            folderAfter = chooser->folder();
+        }
+        window->close();
+    });
+    m_dialog->showSave(path(QStringLiteral("work")), QString());
+    QCOMPARE(folderAfter, made ? path(QStringLiteral("work/") + name) : path(QStringLiteral("work")));
+    QCOMPARE(QFileInfo(path(QStringLiteral("work/") + name)).isDir(), name != QLatin1String("gone/drafts"));
+    QCOMPARE(questions.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QCOMPARE(questions[0].mid(questions[0].indexOf(path(QStringLiteral("work/") + name))),
+                 path(QStringLiteral("work/") + name) + warning);
 }
 
 QTEST_MAIN(FileDialogTest)

@@ -9,10 +9,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QDateTime>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -48,19 +52,38 @@ void FileChooser::build()
     setWindowTitle(m_mode == Mode::Save ? qtWords("Save As") : qtWords("Open"));
     setModal(true);
     setSizeGripEnabled(true);
-
     m_listing = new FolderListing(this);
     m_lookIn = new QComboBox(this);
     m_lookIn->setObjectName(QStringLiteral("lookInCombo"));
     m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_lookIn->setMinimumContentsLength(24);
     m_lookIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_up = new QToolButton(this);
-    m_up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent, nullptr, this));
-    m_up->setToolTip(qtWords("Parent Directory"));
-    m_up->setAccessibleName(qtWords("Parent Directory"));
-    m_up->setAutoRaise(true);
+    m_up = toolButton(QStyle::SP_FileDialogToParent, qtWords("Parent Directory"));
+    m_newFolder = toolButton(QStyle::SP_FileDialogNewFolder, qtWords("Create New Folder"));
+    m_newFolder->setObjectName(QStringLiteral("newFolderButton"));
+    buildView();
+    m_nameBox = new QLineEdit(this);
+    m_nameBox->setObjectName(QStringLiteral("fileNameEdit"));
+    m_types = new QComboBox(this);
+    m_types->setObjectName(QStringLiteral("fileTypeCombo"));
+    m_types->addItem(m_type.caption);
+    layOut();
+    connectParts();
+    m_nameBox->setFocus();
+}
 
+QToolButton *FileChooser::toolButton(QStyle::StandardPixmap picture, const QString &words)
+{
+    auto *button = new QToolButton(this);
+    button->setIcon(style()->standardIcon(picture, nullptr, this));
+    button->setToolTip(words);
+    button->setAccessibleName(words);
+    button->setAutoRaise(true);
+    return button;
+}
+
+void FileChooser::buildView()
+{
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("treeView"));
     m_view->setModel(m_listing);
@@ -74,48 +97,55 @@ void FileChooser::build()
     m_view->setTextElideMode(Qt::ElideMiddle);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(FolderListing::Name, Qt::AscendingOrder);
-    m_view->header()->setStretchLastSection(false);
-    m_view->header()->setSectionResizeMode(FolderListing::Name, QHeaderView::Stretch);
-    m_view->header()->setMinimumSectionSize(60);
     m_view->setAccessibleName(qtWords("Files"));
+    // The other columns as wide as what they usually hold, measured once rather than row by row.
+    QHeaderView *header = m_view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(FolderListing::Name, QHeaderView::Stretch);
+    const QFontMetrics metrics = m_view->fontMetrics();
+    const int margin = 3 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view);
+    const QLocale locale = QLocale::system();
+    header->resizeSection(FolderListing::Size, metrics.horizontalAdvance(locale.formattedDataSize(999 * 1000)) + margin);
+    header->resizeSection(FolderListing::Type, metrics.horizontalAdvance(QStringLiteral("HTML document")) + margin);
+    header->resizeSection(FolderListing::Modified,
+                          metrics.horizontalAdvance(locale.toString(QDateTime(QDate(2000, 12, 30), QTime(23, 59)), QLocale::ShortFormat))
+                              + margin);
+}
 
-    m_nameBox = new QLineEdit(this);
-    m_nameBox->setObjectName(QStringLiteral("fileNameEdit"));
-    m_types = new QComboBox(this);
-    m_types->setObjectName(QStringLiteral("fileTypeCombo"));
-    m_types->addItem(m_type.caption);
-
+void FileChooser::layOut()
+{
     auto *buttons = new QDialogButtonBox(Qt::Vertical, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
-    QPushButton *acceptButton = buttons->addButton(m_mode == Mode::Save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+    buttons->addButton(m_mode == Mode::Save ? QDialogButtonBox::Save : QDialogButtonBox::Open)->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel);
-    acceptButton->setDefault(true);
-
-    auto *lookInLabel = new QLabel(qtWords("Look in:"), this);
-    lookInLabel->setBuddy(m_lookIn);
-    auto *nameLabel = new QLabel(qtWords("File &name:"), this);
-    nameLabel->setBuddy(m_nameBox);
-    auto *typesLabel = new QLabel(qtWords("Files of type:"), this);
-    typesLabel->setBuddy(m_types);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_lookIn);
-    top->addWidget(m_up);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FileChooser::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &FileChooser::reject);
+    const auto labelFor = [this](const char *words, QWidget *buddy) {
+        auto *label = new QLabel(qtWords(words), this);
+        label->setBuddy(buddy);
+        return label;
+    };
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_lookIn);
+    folderRow->addWidget(m_up);
+    folderRow->addWidget(m_newFolder);
     auto *grid = new QGridLayout(this);
-    grid->addWidget(lookInLabel, 0, 0);
-    grid->addLayout(top, 0, 1, 1, 2);
+    grid->addWidget(labelFor("Look in:", m_lookIn), 0, 0);
+    grid->addLayout(folderRow, 0, 1, 1, 2);
     grid->addWidget(m_view, 1, 0, 1, 3);
-    grid->addWidget(nameLabel, 2, 0);
+    grid->addWidget(labelFor("File &name:", m_nameBox), 2, 0);
     grid->addWidget(m_nameBox, 2, 1);
-    grid->addWidget(typesLabel, 3, 0);
+    grid->addWidget(labelFor("Files of type:", m_types), 3, 0);
     grid->addWidget(m_types, 3, 1);
     grid->addWidget(buttons, 2, 2, 2, 1);
     setTabOrder(m_nameBox, m_types);
     resize(640, 420);
+}
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &FileChooser::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &FileChooser::reject);
+void FileChooser::connectParts()
+{
     connect(m_up, &QToolButton::clicked, this, &FileChooser::enterParent);
+    connect(m_newFolder, &QToolButton::clicked, this, &FileChooser::createFolder);
     connect(m_lookIn, &QComboBox::activated, this, [this](int at) { setFolder(m_lookIn->itemText(at)); });
     connect(m_view, &QTreeView::activated, this, [this](const QModelIndex &index) { enterRow(index.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FileChooser::takeSelectedName);
@@ -131,7 +161,6 @@ void FileChooser::build()
     connect(backspace, &QShortcut::activated, this, &FileChooser::enterParent);
     auto *altUp = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
     connect(altUp, &QShortcut::activated, this, &FileChooser::enterParent);
-    m_nameBox->setFocus();
 }
 
 QString FileChooser::folder() const
@@ -179,6 +208,25 @@ void FileChooser::enterRow(int row)
     }
     m_nameBox->setText(m_listing->fileName(row));
     accept();
+}
+
+void FileChooser::createFolder()
+{
+    bool given = false;
+    const QString name = QInputDialog::getText(this, qtWords("Create New Folder"), tr("Name of the new folder:"),
+                                               QLineEdit::Normal, qtWords("New Folder"), &given);
+    if (!given || name.trimmed().isEmpty())
+        return;
+    const QString path = resolved(name);
+    if (QFileInfo::exists(path)) {
+        QMessageBox::warning(this, qtWords("Create New Folder"), tr("%1 already exists.").arg(path));
+        return;
+    }
+    if (!QDir().mkdir(path)) {
+        QMessageBox::warning(this, qtWords("Create New Folder"), tr("The folder %1 could not be made.").arg(path));
+        return;
+    }
+    setFolder(path);
 }
 
 void FileChooser::setFileName(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStyle>
 #include <QStringList>
 
 class FolderListing;
@@ -46,6 +47,11 @@ protected:
 
 private:
     void build();
+    QToolButton *toolButton(QStyle::StandardPixmap picture, const QString &words);
+    void buildView();
+    void layOut();
+    void connectParts();
+    void createFolder();
     void showFolderIn(const QString &folder);
     void enterParent();
     void enterRow(int row);
@@ -59,6 +65,7 @@ private:
     FolderListing *m_listing = nullptr;
     QComboBox *m_lookIn = nullptr;
     QToolButton *m_up = nullptr;
+    QToolButton *m_newFolder = nullptr;
     QTreeView *m_view = nullptr;
     QLineEdit *m_nameBox = nullptr;
     QComboBox *m_types = nullptr;
