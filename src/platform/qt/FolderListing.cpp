@@ -95,6 +95,23 @@ QString qtWords(const char *text)
     return QCoreApplication::translate("QFileSystemModel", text);
 }
 
+// Each type's place in the order of types' words. A folder holds a few types: each is put in order
+// once, not once for every comparison of two entries.
+QHash<QString, int> ranksOfTypes(const std::vector<Entry> &entries)
+{
+    QStringList types;
+    for (const Entry &entry : entries) {
+        if (!types.contains(entry.type))
+            types << entry.type;
+    }
+    const NameOrder order;
+    std::sort(types.begin(), types.end(), [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
+    QHash<QString, int> ranks;
+    for (const QString &type : types)
+        ranks.insert(type, int(ranks.size()));
+    return ranks;
+}
+
 } // namespace
 
 FolderListing::FolderListing(QObject *parent)
@@ -193,17 +210,7 @@ std::vector<int> FolderListing::rowsInOrder(std::vector<int> rows) const
         sortBy([](const Entry &entry) { return std::pair(!entry.folder, entry.folder ? 0 : entry.size); });
         break;
     case Type: {
-        // A folder holds a few types: each is put in order once.
-        QStringList types;
-        for (const int at : rows) {
-            if (!types.contains(m_entries[size_t(at)].type))
-                types << m_entries[size_t(at)].type;
-        }
-        const NameOrder order;
-        std::sort(types.begin(), types.end(), [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
-        QHash<QString, int> typeRank;
-        for (const QString &type : types)
-            typeRank.insert(type, int(typeRank.size()));
+        const QHash<QString, int> typeRank = ranksOfTypes(m_entries);
         sortBy([&typeRank](const Entry &entry) { return typeRank.value(entry.type); });
         break;
     }
