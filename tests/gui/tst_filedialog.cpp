@@ -29,15 +29,10 @@ enum class Mode { Open, Save };
 // the accept button or Cancel.
 struct Answer
 {
-    Answer(std::optional<QString> typed = {}, bool accept = true, std::optional<QString> thenTyped = {})
-        : typed(std::move(typed)), accept(accept), thenTyped(std::move(thenTyped))
-    {
-    }
-
     std::optional<QString> typed;
-    bool accept;
+    bool accept = true;
     // Typed and accepted in turn if the dialog is still open after the first name.
-    std::optional<QString> thenTyped;
+    std::optional<QString> thenTyped = std::nullopt;
 };
 
 // What the dialog showed while it was on screen.
