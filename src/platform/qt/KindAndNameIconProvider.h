@@ -66,10 +66,11 @@ private:
     mutable QHash<QString, Look> m_looks;
     // One icon per pair of icon names, for the same reason; made from the theme on the drawing thread.
     mutable QHash<QString, QIcon> m_icons;
-    // One look per shape of name: the listing asks on the program's thread, for every entry of a
-    // folder at once, and a pattern match costs microseconds.
+    // One look per shape of name: a listing asks for every entry of a folder at once, and a pattern
+    // match costs microseconds.
     mutable QHash<QString, Look> m_shapes;
-    // The listing asks for an entry's icon and then its type: the second answer needs no look-up.
+    // Qt's listing (the print dialog's) asks for an entry's icon and then its type: the second answer
+    // needs no look-up.
     mutable QString m_lastName;
     mutable Look m_lastLook;
 };
