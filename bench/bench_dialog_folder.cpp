@@ -7,10 +7,13 @@
 
 #include "BenchSupport.h"
 
+#include "platform/qt/FileChooser.h"
+#include "platform/qt/FolderListing.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QApplication>
 #include <QCollator>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,7 +70,7 @@ void typeAndReturn(QLineEdit *box, const QString &name)
 }
 
 // Whether the names under `folder` are in the dialog's order: natural, and letter case aside.
-bool inOrder(const QFileSystemModel &model, const QModelIndex &folder)
+bool inOrder(const QAbstractItemModel &model, const QModelIndex &folder)
 {
     QCollator order;
     order.setNumericMode(true);
@@ -78,6 +81,40 @@ bool inOrder(const QFileSystemModel &model, const QModelIndex &folder)
     }
     return true;
 }
+
+// A dialog's listing of the folder it shows, as far as it has come.
+struct Listing
+{
+    const QAbstractItemModel *model = nullptr;
+    QModelIndex folder;
+    bool sorted = false;  // every entry the dialog has taken in is in its place
+};
+
+// The program's dialog says when its listing is complete and in order. Qt's model sorts its rows on
+// a later turn of the thread than the one that took them in: its listing is sorted once a new order
+// follows the last rows taken in.
+class ListingWatch
+{
+public:
+    Listing of(QWidget *dialog, const QString &folder)
+    {
+        if (auto *chooser = qobject_cast<FileChooser *>(dialog))
+            return {&chooser->listing(), {}, !chooser->listing().isListing()};
+        auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+        if (!model)
+            return {};
+        if (m_watched != model) {
+            m_watched = model;
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [this] { m_sorted = false; });
+            QObject::connect(model, &QAbstractItemModel::layoutChanged, model, [this] { m_sorted = true; });
+        }
+        return {model, model->index(folder), m_sorted};
+    }
+
+private:
+    QFileSystemModel *m_watched = nullptr;
+    bool m_sorted = false;
+};
 
 // Watches the dialog that `show` puts on screen: waits for its listing of folder to hold `listed` rows,
 // sorted, then types `name` and presses Return.
@@ -90,32 +127,24 @@ Run measure(const std::function<std::optional<QString>()> &show, const QString &
     QTimer ticks;
     ticks.setInterval(1);
     bool listing = true;
-    // The model sorts its rows on a later turn of the thread than the one that took them in: the
-    // listing is sorted once a new order follows the last rows taken in.
-    QFileSystemModel *watched = nullptr;
-    bool sorted = false;
+    ListingWatch watch;
     QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
         if (listing && sinceTick.isValid())
             run.longestStallMs = std::max(run.longestStallMs, elapsedMs(sinceTick));
         sinceTick.start();
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
-        if (!listing || !model)
+        QWidget *dialog = QApplication::activeModalWidget();
+        const Listing shown = watch.of(dialog, folder);
+        if (!listing || !shown.model)
             return;
-        if (watched != model) {
-            watched = model;
-            QObject::connect(model, &QAbstractItemModel::rowsInserted, &ticks, [&sorted] { sorted = false; });
-            QObject::connect(model, &QAbstractItemModel::layoutChanged, &ticks, [&sorted] { sorted = true; });
-        }
-        const QModelIndex shown = model->index(folder);
-        if ((model->rowCount(shown) < listed || !sorted) && clock.elapsed() < 120000)
+        const bool complete = shown.model->rowCount(shown.folder) >= listed && shown.sorted;
+        if (!complete && clock.elapsed() < 120000)
             return;
         listing = false;
-        run.listedMs = model->rowCount(shown) >= listed && sorted ? elapsedMs(clock) : -1;
-        run.inOrder = inOrder(*model, shown);
+        run.listedMs = complete ? elapsedMs(clock) : -1;
+        run.inOrder = inOrder(*shown.model, shown.folder);
         auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (!box) {
-            dialog->reject();
+            static_cast<QDialog *>(dialog)->reject();
             return;
         }
         clock.start();

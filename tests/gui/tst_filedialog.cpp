@@ -2,18 +2,23 @@
 
 #include "files/DialogFolders.h"
 #include "platform/posix/LocalFolders.h"
+#include "platform/qt/FileChooser.h"
+#include "platform/qt/FolderListing.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QInputDialog>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
 #include <memory>
 
 namespace {
@@ -26,6 +31,8 @@ struct Answer
 {
     std::optional<QString> typed;
     bool accept = true;
+    // Typed and accepted in turn if the dialog is still open after the first name.
+    std::optional<QString> thenTyped = std::nullopt;
 };
 
 // What the dialog showed while it was on screen.
@@ -34,65 +41,90 @@ struct Seen
     bool shown = false;
     QWidget *parent = nullptr;
     bool modal = false;
-    bool widgetDialog = false;
     bool hasNameBox = false;
-    QStringList nameFilters;
-    QString defaultSuffix;
-    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
-    QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
-    bool confirmsOverwrite = true;
+    QString title;
+    QStringList fileTypes;
+    QString acceptButton;
     QString folder;
     QString nameBox;
-    QList<QUrl> sidebar;
-    QStringList history;
     QStringList questions;  // message boxes that came up after the accept button was pressed
     bool closedByAccept = false;
+    // While it stayed open after the first name: its folder, name box and listing.
+    QString folderBetween;
+    QString nameBoxBetween;
+    QStringList listedBetween;
 };
 
-QLineEdit *nameBox(QFileDialog *dialog)
+// The names of the dialog's listing by row, once it is complete.
+QStringList listed(FileChooser *dialog)
+{
+    if (!QTest::qWaitFor([dialog] { return !dialog->listing().isListing(); }))
+        return {QStringLiteral("(still listing)")};
+    QStringList names;
+    for (int row = 0; row < dialog->listing().rowCount(); ++row)
+        names << dialog->listing().fileName(row);
+    return names;
+}
+
+QLineEdit *nameBox(QWidget *dialog)
 {
     return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 }
 
-void look(QFileDialog *dialog, Seen &seen)
+QPushButton *button(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    return buttons ? buttons->button(which) : nullptr;
+}
+
+void look(FileChooser *dialog, Seen &seen)
 {
     seen.shown = true;
     seen.parent = dialog->parentWidget();
     seen.modal = dialog->isModal();
-    seen.widgetDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
     seen.hasNameBox = nameBox(dialog) != nullptr;
-    seen.nameFilters = dialog->nameFilters();
-    seen.defaultSuffix = dialog->defaultSuffix();
-    seen.acceptMode = dialog->acceptMode();
-    seen.fileMode = dialog->fileMode();
-    seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-    seen.folder = dialog->directory().absolutePath();
+    seen.title = dialog->windowTitle();
+    if (const auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < types->count(); ++i)
+            seen.fileTypes << types->itemText(i);
+    }
+    for (const auto which : {QDialogButtonBox::Open, QDialogButtonBox::Save}) {
+        if (const QPushButton *accept = button(dialog, which))
+            seen.acceptButton = accept->text().remove(QLatin1Char('&'));
+    }
+    seen.folder = dialog->folder();
     seen.nameBox = nameBox(dialog) ? nameBox(dialog)->text() : QString();
-    seen.sidebar = dialog->sidebarUrls();
-    seen.history = dialog->history();
 }
 
-void answer(QFileDialog *dialog, const Answer &given, Seen &seen)
+void typeAndPress(FileChooser *dialog, const std::optional<QString> &typed, bool accept)
 {
     QLineEdit *box = nameBox(dialog);
-    if (given.typed && box) {
+    if (typed && box) {
         box->clear();
-        QTest::keyClicks(box, *given.typed);
+        QTest::keyClicks(box, *typed);
     }
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    QPushButton *button = nullptr;
-    if (buttons) {
-        const auto role = given.accept ? (dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                            : QDialogButtonBox::Open)
-                                       : QDialogButtonBox::Cancel;
-        button = buttons->button(role);
+    QPushButton *pressed = nullptr;
+    if (!accept)
+        pressed = button(dialog, QDialogButtonBox::Cancel);
+    else
+        pressed = button(dialog, QDialogButtonBox::Open) ? button(dialog, QDialogButtonBox::Open) : button(dialog, QDialogButtonBox::Save);
+    if (pressed)
+        pressed->click();
+}
+
+void answer(FileChooser *dialog, const Answer &given, Seen &seen)
+{
+    typeAndPress(dialog, given.typed, given.accept);
+    if (dialog->isVisible() && given.thenTyped) {
+        seen.folderBetween = dialog->folder();
+        seen.nameBoxBetween = nameBox(dialog) ? nameBox(dialog)->text() : QString();
+        seen.listedBetween = listed(dialog);
+        typeAndPress(dialog, given.thenTyped, given.accept);
     }
-    if (button)
-        button->click();
     seen.closedByAccept = given.accept && !dialog->isVisible();
     // A dialog that did not close (it asked something, or had no buttons) is cancelled.
     if (dialog->isVisible())
-        dialog->reject();
+        static_cast<QDialog *>(dialog)->reject();
 }
 
 // The real disk, with a home folder of the test's own.
@@ -108,7 +140,7 @@ private:
 
 } // namespace
 
-// The frame's Open and Save dialogs: Qt's own file dialog, driven as a person would.
+// The frame's Open and Save dialogs, driven as a person would.
 class FileDialogTest : public QObject
 {
     Q_OBJECT
@@ -117,8 +149,8 @@ private slots:
     void init();
     void cleanup();
 
-    void showsQtsOwnHtmlDialog_data();
-    void showsQtsOwnHtmlDialog();
+    void showsAnHtmlDialog_data();
+    void showsAnHtmlDialog();
     void openAcceptsANameThatDoesNotExist();
     void typedNameWithoutExtensionGetsHtm_data();
     void typedNameWithoutExtensionGetsHtm();
@@ -128,7 +160,12 @@ private slots:
     void pathInAFolderThatIsGoneOpensInTheLastFolder();
     void saveReplacesAnExistingFileWithoutAsking_data();
     void saveReplacesAnExistingFileWithoutAsking();
-    void qtsOwnDialogStateIsNeitherReadNorWritten();
+    void typedNamesAreTakenFromTheShownFolder_data();
+    void typedNamesAreTakenFromTheShownFolder();
+    void theListingAndTheNameBoxFollowEachOther();
+    void aNewFolderIsMadeAndEntered_data();
+    void aNewFolderIsMadeAndEntered();
+    void qtsFileDialogStateIsNeitherReadNorWritten();
 
 private:
     std::optional<QString> run(Mode mode, const QString &fileName, const Answer &given, Seen &seen);
@@ -179,7 +216,7 @@ std::optional<QString> FileDialogTest::run(Mode mode, const QString &fileName, c
         box->close();
     });
     WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
-        auto *fileDialog = qobject_cast<QFileDialog *>(window);
+        auto *fileDialog = qobject_cast<FileChooser *>(window);
         if (!fileDialog) {
             window->close();
             return;
@@ -196,7 +233,7 @@ std::optional<QString> FileDialogTest::run(Mode mode, const QString &fileName, c
     return chosen;
 }
 
-void FileDialogTest::showsQtsOwnHtmlDialog_data()
+void FileDialogTest::showsAnHtmlDialog_data()
 {
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<std::optional<QString>>("typed");
@@ -206,7 +243,7 @@ void FileDialogTest::showsQtsOwnHtmlDialog_data()
     QTest::newRow("Save, name typed, then cancelled") << Mode::Save << std::optional<QString>("page");
 }
 
-void FileDialogTest::showsQtsOwnHtmlDialog()
+void FileDialogTest::showsAnHtmlDialog()
 {
     QFETCH(Mode, mode);
     QFETCH(std::optional<QString>, typed);
@@ -217,13 +254,10 @@ void FileDialogTest::showsQtsOwnHtmlDialog()
     QVERIFY(!chosen);
     QCOMPARE(seen.parent, m_parent);
     QVERIFY(seen.modal);
-    QVERIFY(seen.widgetDialog);
     QVERIFY(seen.hasNameBox);
-    QCOMPARE(seen.nameFilters, QStringList {QStringLiteral("html Files (*.htm)")});
-    QCOMPARE(seen.defaultSuffix, QStringLiteral("htm"));
-    QCOMPARE(seen.acceptMode, mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    QCOMPARE(seen.fileMode, QFileDialog::AnyFile);
-    QCOMPARE(seen.confirmsOverwrite, mode == Mode::Open);
+    QCOMPARE(seen.title, mode == Mode::Save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    QCOMPARE(seen.acceptButton, mode == Mode::Save ? QStringLiteral("Save") : QStringLiteral("Open"));
+    QCOMPARE(seen.fileTypes, QStringList {QStringLiteral("html Files (*.htm)")});
     QVERIFY(seen.questions.isEmpty());
 }
 
@@ -342,9 +376,9 @@ void FileDialogTest::saveReplacesAnExistingFileWithoutAsking()
     QCOMPARE(chosen, std::optional<QString>(existing));
 }
 
-void FileDialogTest::qtsOwnDialogStateIsNeitherReadNorWritten()
+void FileDialogTest::qtsFileDialogStateIsNeitherReadNorWritten()
 {
-    // Where Qt keeps its file dialog's history, last folder and sidebar, and where the recent files are.
+    // Where Qt keeps its own file dialog's history, last folder and sidebar, and where the recent files are.
     const QString qtsOwn = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     const QString recentStore = QSettings(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel")).fileName();
     QFile::remove(qtsOwn);
@@ -365,8 +399,6 @@ void FileDialogTest::qtsOwnDialogStateIsNeitherReadNorWritten()
     seen = Seen();
     run(Mode::Save, QString(), Answer {QStringLiteral("page")}, seen);
     QVERIFY(seen.closedByAccept);
-    QVERIFY(!seen.sidebar.contains(QUrl(planted)));
-    QVERIFY(!seen.history.contains(path(QStringLiteral("other"))));
     QCOMPARE(seen.folder, path(QStringLiteral("work")));
     QFile file(qtsOwn);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -375,6 +407,174 @@ void FileDialogTest::qtsOwnDialogStateIsNeitherReadNorWritten()
     // Qt's settings are where they were after the dialog, so the recent files stay in their place.
     QCOMPARE(QSettings(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel")).fileName(), recentStore);
     QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName(), qtsOwn);
+}
+
+void FileDialogTest::typedNamesAreTakenFromTheShownFolder_data()
+{
+    // Typed into the Save dialog, which shows "work"; a second name if the first leaves it open.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<QString>>("thenTyped");
+    QTest::addColumn<QString>("folderBetween");
+    QTest::addColumn<QStringList>("listedBetween");
+    QTest::addColumn<QString>("chosen");
+    const std::optional<QString> none;
+    QTest::newRow("a name in a folder below") << "sub/page" << none << "" << QStringList() << "work/sub/page.htm";
+    QTest::newRow("a name in a folder beside") << "../other/page.htm" << none << "" << QStringList() << "other/page.htm";
+    QTest::newRow("a full path") << "FULL/other/page" << none << "" << QStringList() << "other/page.htm";
+    QTest::newRow("a name in the home folder") << "~/page.htm" << none << "" << QStringList() << "home/page.htm";
+    QTest::newRow("a folder's name enters it")
+        << "sub" << std::optional<QString>("page") << "work/sub" << QStringList {"inner.htm"} << "work/sub/page.htm";
+    QTest::newRow("a folder's full path enters it") << "FULL/other" << std::optional<QString>("page.htm") << "other"
+                                                    << QStringList() << "other/page.htm";
+    QTest::newRow("a wildcard lists those names") << "*.txt" << std::optional<QString>("notes.txt") << "work"
+                                                  << QStringList {"sub", "notes.txt"} << "work/notes.txt";
+}
+
+void FileDialogTest::typedNamesAreTakenFromTheShownFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(std::optional<QString>, thenTyped);
+    QFETCH(QString, folderBetween);
+    QFETCH(QStringList, listedBetween);
+    QFETCH(QString, chosen);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+    for (const char *name : {"work/sub/inner.htm", "work/notes.txt", "work/page.htm"}) {
+        QFile file(path(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    typed.replace(QStringLiteral("FULL/"), m_folder->path() + QLatin1Char('/'));
+    Seen seen;
+    const std::optional<QString> answer = run(Mode::Save, QString(), Answer {typed, true, thenTyped}, seen);
+    qputenv("HOME", home);
+
+    QVERIFY(seen.closedByAccept);
+    QCOMPARE(answer, std::optional<QString>(path(chosen)));
+    QCOMPARE(seen.folderBetween, folderBetween.isEmpty() ? QString() : path(folderBetween));
+    if (thenTyped) {
+        // A folder entered shows an empty name box; a wildcard stays there until a name is typed.
+        QCOMPARE(seen.nameBoxBetween, typed.contains(QLatin1Char('*')) ? typed : QString());
+        if (!listedBetween.isEmpty())
+            QCOMPARE(seen.listedBetween, listedBetween);
+    }
+}
+
+void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
+    for (const char *name : {"work/Page-10.htm", "work/page-9.htm", "work/sub/inner.htm"}) {
+        QFile file(path(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList steps;  // what each step showed: the folder, the listing's current entry, the name box
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        auto *chooser = qobject_cast<FileChooser *>(window);
+        auto *view = chooser ? chooser->findChild<QTreeView *>() : nullptr;
+        auto *lookIn = chooser ? chooser->findChild<QComboBox *>(QStringLiteral("lookInCombo")) : nullptr;
+        if (!view || !lookIn) {
+            window->close();
+            return;
+        }
+        const auto note = [&] {
+            listed(chooser);
+            steps << QDir(m_folder->path()).relativeFilePath(chooser->folder()) + QLatin1Char('|')
+                    + view->currentIndex().data().toString() + QLatin1Char('|') + nameBox(chooser)->text();
+        };
+        const auto clickTwice = [&](const QString &name) {
+            const QModelIndexList found = chooser->listing().match(chooser->listing().index(0, 0), Qt::DisplayRole, name);
+            QVERIFY(!found.isEmpty());
+            // A double click as the window system sends it: a click, then a press marked double.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found.first()).center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found.first()).center());
+        };
+        [&] {
+            note();
+            QTest::keyClicks(nameBox(chooser), QStringLiteral("pa"));
+            note();
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Down);
+            note();
+            QTest::keyClick(view, Qt::Key_Home);
+            note();
+            QTest::keyClick(view, Qt::Key_Return);
+            note();
+            QTest::keyClick(lookIn, Qt::Key_Down);
+            note();
+            clickTwice(QStringLiteral("sub"));
+            note();
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Backspace);
+            note();
+            clickTwice(QStringLiteral("page-9.htm"));
+        }();
+        // Whatever a step missed, the dialog does not stay open.
+        if (window->isVisible())
+            window->close();
+    });
+    Seen seen;
+    const std::optional<QString> chosen = m_dialog->showOpen(path(QStringLiteral("work")), QString());
+    QCOMPARE(steps, (QStringList {"work||",
+                                  // The first name that starts as typed, letter case aside, in natural order.
+                                  "work|page-9.htm|pa",
+                                  "work|Page-10.htm|Page-10.htm",
+                                  // A folder picked leaves the name box alone; Return enters it.
+                                  "work|sub|Page-10.htm", "work/sub||Page-10.htm",
+                                  // The folder box goes up, a double click enters, Backspace goes up; the
+                                  // name in the box shows picked wherever it is listed.
+                                  "work|Page-10.htm|Page-10.htm", "work/sub||Page-10.htm", "work|Page-10.htm|Page-10.htm"}));
+    QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("work/page-9.htm"))));
+}
+
+void FileDialogTest::aNewFolderIsMadeAndEntered_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<QString>("warning");  // what follows the folder's path in a message, if one shows
+    QTest::newRow("a new name") << "drafts" << true << "";
+    QTest::newRow("a name in a folder below") << "sub/drafts" << true << "";
+    QTest::newRow("the name of a folder there") << "sub" << false << " already exists.";
+    QTest::newRow("in a folder that is not there") << "gone/drafts" << false << " could not be made.";
+}
+
+void FileDialogTest::aNewFolderIsMadeAndEntered()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, made);
+    QFETCH(QString, warning);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
+    QStringList questions;
+    WindowWatcher question([] { return WindowWatcher::activeWindow<QMessageBox>(); }, [&questions](QWidget *box) {
+        questions << static_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    WindowWatcher input([] { return WindowWatcher::activeWindow<QInputDialog>(); }, [&name](QWidget *window) {
+        if (auto *box = window->findChild<QLineEdit *>()) {
+            box->selectAll();
+            QTest::keyClicks(box, name);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        if (window->isVisible())
+            window->close();
+    });
+    QString folderAfter;
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        if (auto *chooser = qobject_cast<FileChooser *>(window)) {
+            listed(chooser);
+            if (auto *button = chooser->findChild<QToolButton *>(QStringLiteral("newFolderButton")))
+                button->click();
+            folderAfter = chooser->folder();
+        }
+        window->close();
+    });
+    m_dialog->showSave(path(QStringLiteral("work")), QString());
+    QCOMPARE(folderAfter, made ? path(QStringLiteral("work/") + name) : path(QStringLiteral("work")));
+    QCOMPARE(QFileInfo(path(QStringLiteral("work/") + name)).isDir(), name != QLatin1String("gone/drafts"));
+    QCOMPARE(questions.size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QCOMPARE(questions[0].mid(questions[0].indexOf(path(QStringLiteral("work/") + name))),
+                 path(QStringLiteral("work/") + name) + warning);
 }
 
 QTEST_MAIN(FileDialogTest)

@@ -1,13 +1,15 @@
 #include "EditorFixture.h"
 
+#include "platform/qt/FileChooser.h"
+#include "platform/qt/FolderListing.h"
 #include "platform/qt/KindAndNameIconProvider.h"
 #include "platform/qt/QtFileDialog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileIconProvider>
-#include <QFileSystemModel>
+#include <QSignalSpy>
+#include <QThread>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -60,6 +62,17 @@ private:
     int m_fd;
 };
 
+// The names a listing shows, by row, once it is complete.
+QStringList namesOnceListed(FolderListing &listing, int column = FolderListing::Name)
+{
+    if (!QTest::qWaitFor([&listing] { return !listing.isListing(); }, 30000))
+        return {QStringLiteral("(still listing)")};
+    QStringList names;
+    for (int row = 0; row < listing.rowCount(); ++row)
+        names << listing.index(row, column).data().toString();
+    return names;
+}
+
 } // namespace
 
 // The Open and Save dialogs list a folder by its entries' kinds and names, never looking into a file:
@@ -81,6 +94,13 @@ private slots:
     void patternsAreReadFromEveryDatabaseFolder();
     void dialogsListAFolderWithoutOpeningItsFiles_data();
     void dialogsListAFolderWithoutOpeningItsFiles();
+    void listingShowsFoldersThenMatchingFilesInNaturalOrder();
+    void listingSortsByEachColumn_data();
+    void listingSortsByEachColumn();
+    void aFolderOfManySlicesArrivesWholeAndInOrder_data();
+    void aFolderOfManySlicesArrivesWholeAndInOrder();
+    void aNewListingDropsWhatIsLeftOfTheOldOne_data();
+    void aNewListingDropsWhatIsLeftOfTheOldOne();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -248,15 +268,8 @@ void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles()
     QStringList listed;
     QStringList opened;
     WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
-        auto *fileDialog = qobject_cast<QFileDialog *>(window);
-        auto *model = fileDialog ? fileDialog->findChild<QFileSystemModel *>() : nullptr;
-        if (model) {
-            const QModelIndex folder = model->index(m_folder->path());
-            // The listing arrives in one batch: once the folder shows, every entry has been typed.
-            if (QTest::qWaitFor([&] { return model->rowCount(folder) >= 3; })) {
-                for (int row = 0; row < model->rowCount(folder); ++row)
-                    listed << model->index(row, 0, folder).data().toString();
-            }
+        if (auto *fileDialog = qobject_cast<FileChooser *>(window)) {
+            listed = namesOnceListed(fileDialog->listing());
             opened = watch.openedFiles();
         }
         window->close();
@@ -266,9 +279,145 @@ void FileListingTest::dialogsListAFolderWithoutOpeningItsFiles()
     const std::optional<QString> chosen = mode == Mode::Save ? dialogs.showSave(folder, name) : dialogs.showOpen(folder, name);
 
     QCOMPARE(chosen, std::nullopt);
-    listed.sort();
-    QCOMPARE(listed, (QStringList {"page.htm", "picture.htm", "sub"}));
+    QCOMPARE(listed, (QStringList {"sub", "page.htm", "picture.htm"}));
     QCOMPARE(opened, QStringList());
+}
+
+void FileListingTest::listingShowsFoldersThenMatchingFilesInNaturalOrder()
+{
+    for (const char *name : {"b.htm", "A.htm", "page-10.htm", "Page-9.htm", "UPPER.HTM", ".hidden.htm", "notes.txt", "a.htm.bak"})
+        write(QString::fromLatin1(name), html);
+    for (const char *name : {"Zeta", "alpha", ".git"})
+        QVERIFY(QDir().mkdir(path(QString::fromLatin1(name))));
+    QCOMPARE(symlink("nowhere.htm", QFile::encodeName(path(QStringLiteral("gone.htm"))).constData()), 0);
+    QCOMPARE(symlink("page.htm", QFile::encodeName(path(QStringLiteral("link.htm"))).constData()), 0);
+    FolderListing listing;
+    listing.list(m_folder->path(), {QStringLiteral("*.htm")});
+    // Hidden entries, the FIFO pipe.htm and the link that leads nowhere are left out. A hyphen comes
+    // before a dot, as in the desktop's file managers.
+    QCOMPARE(namesOnceListed(listing), (QStringList {"alpha", "sub", "Zeta", "A.htm", "b.htm", "link.htm", "Page-9.htm",
+                                                     "page-10.htm", "page.htm", "picture.htm", "UPPER.HTM"}));
+    QVERIFY(listing.isFolder(0));
+    QVERIFY(!listing.isFolder(3));
+    QCOMPARE(listing.index(0, FolderListing::Size).data().toString(), QString());
+    QCOMPARE(listing.index(3, FolderListing::Size).data().toString(), QLocale::system().formattedDataSize(html.size()));
+}
+
+void FileListingTest::listingSortsByEachColumn_data()
+{
+    // a.htm is the largest and newest file, b.htm the smallest and oldest; the folder d is newer still.
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("name") << int(FolderListing::Name) << Qt::AscendingOrder << QStringList {"d", "a.htm", "b.htm", "c.htm"};
+    QTest::newRow("name, descending") << int(FolderListing::Name) << Qt::DescendingOrder
+                                      << QStringList {"c.htm", "b.htm", "a.htm", "d"};
+    QTest::newRow("size") << int(FolderListing::Size) << Qt::AscendingOrder << QStringList {"d", "b.htm", "c.htm", "a.htm"};
+    QTest::newRow("size, descending") << int(FolderListing::Size) << Qt::DescendingOrder
+                                      << QStringList {"a.htm", "c.htm", "b.htm", "d"};
+    QTest::newRow("type, then name") << int(FolderListing::Type) << Qt::AscendingOrder
+                                     << QStringList {"d", "a.htm", "b.htm", "c.htm"};
+    QTest::newRow("date") << int(FolderListing::Modified) << Qt::AscendingOrder << QStringList {"b.htm", "c.htm", "a.htm", "d"};
+    QTest::newRow("date, descending") << int(FolderListing::Modified) << Qt::DescendingOrder
+                                      << QStringList {"d", "a.htm", "c.htm", "b.htm"};
+}
+
+void FileListingTest::listingSortsByEachColumn()
+{
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, names);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    const QList<std::tuple<QString, QByteArray, int>> files {{"a.htm", "aaa", 2}, {"b.htm", "b", 0}, {"c.htm", "cc", 1}};
+    for (const auto &[name, bytes, hours] : files) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(start.addSecs(hours * 3600), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("d")));
+    FolderListing listing;
+    listing.list(folder.path(), {QStringLiteral("*.htm")});
+    QVERIFY(QTest::qWaitFor([&listing] { return !listing.isListing(); }));
+    // The entry a view has picked stays picked wherever the new order puts it.
+    const QPersistentModelIndex picked = listing.index(2, FolderListing::Type);
+    QCOMPARE(picked.data().toString(), listing.index(1, FolderListing::Type).data().toString());
+    const QString pickedName = listing.fileName(picked.row());
+
+    listing.sort(column, order);
+    QCOMPARE(namesOnceListed(listing), names);
+    QCOMPARE(listing.fileName(picked.row()), pickedName);
+    QCOMPARE(picked.column(), int(FolderListing::Type));
+}
+
+void FileListingTest::aFolderOfManySlicesArrivesWholeAndInOrder_data()
+{
+    QTest::addColumn<bool>("sortedMidway");
+    QTest::newRow("as listed") << false;
+    QTest::newRow("sorted again while it arrives") << true;
+}
+
+void FileListingTest::aFolderOfManySlicesArrivesWholeAndInOrder()
+{
+    QFETCH(bool, sortedMidway);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const int files = FolderListing::SliceRows + 1;
+    for (int i = 0; i < files; ++i) {
+        QFile file(folder.filePath(QStringLiteral("page-%1.htm").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FolderListing listing;
+    QSignalSpy slices(&listing, &FolderListing::rowsInserted);
+    bool sorted = false;
+    connect(&listing, &FolderListing::rowsInserted, &listing, [&] {
+        if (sortedMidway && !sorted) {
+            sorted = true;
+            listing.sort(FolderListing::Name, Qt::DescendingOrder);
+        }
+    });
+    listing.list(folder.path(), {QStringLiteral("*.htm")});
+    const QStringList names = namesOnceListed(listing);
+    QCOMPARE(names.size(), files);
+    QCOMPARE(slices.size(), 2);
+    // Numbered as natural order puts them: the last name first, when sorted the other way.
+    for (int row = 0; row < files; ++row)
+        QCOMPARE(names[row], QStringLiteral("page-%1.htm").arg(sortedMidway ? files - 1 - row : row));
+}
+
+void FileListingTest::aNewListingDropsWhatIsLeftOfTheOldOne_data()
+{
+    // How long the thread that draws is busy before the second folder is chosen.
+    QTest::addColumn<int>("busyMs");
+    QTest::newRow("chosen at once") << 0;
+    // Long enough for the first listing to be made and on its way.
+    QTest::newRow("chosen once the first is made") << 500;
+}
+
+void FileListingTest::aNewListingDropsWhatIsLeftOfTheOldOne()
+{
+    QFETCH(int, busyMs);
+    QTemporaryDir first;
+    QVERIFY(first.isValid());
+    for (int i = 0; i < 3000; ++i) {
+        QFile file(first.filePath(QStringLiteral("first-%1.htm").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FolderListing listing;
+    listing.list(first.path(), {QStringLiteral("*.htm")});
+    QThread::msleep(busyMs);
+    listing.list(m_folder->path(), {QStringLiteral("*.htm")});
+    QSignalSpy listed(&listing, &FolderListing::listed);
+    const QStringList expected {"sub", "page.htm", "picture.htm"};
+    QCOMPARE(namesOnceListed(listing), expected);
+    // Whatever the first listing had done by then does not arrive later.
+    QTest::qWait(settleMs);
+    QCOMPARE(namesOnceListed(listing), expected);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listing.folder(), m_folder->path());
 }
 
 QTEST_MAIN(FileListingTest)

@@ -36,10 +36,8 @@ KindAndNameIconProvider::Kind KindAndNameIconProvider::kindOf(const QFileInfo &i
     return Kind::Other;
 }
 
-KindAndNameIconProvider::Look KindAndNameIconProvider::fileLook(const QFileInfo &info) const
+KindAndNameIconProvider::Look KindAndNameIconProvider::fileLook(const QString &name) const
 {
-    // A file's look depends on its name alone.
-    const QString name = info.fileName();
     const QMutexLocker locker(&m_lock);
     if (name == m_lastName)
         return m_lastLook;
@@ -61,12 +59,12 @@ KindAndNameIconProvider::Look KindAndNameIconProvider::typedLook(const QString &
     Look look;
     if (type.isDefault()) {
         const QString suffix = QFileInfo(name).suffix();
-        look = {icon(File), suffix.isEmpty() ? qtWords("File") : qtWords("%1 File").arg(suffix)};
+        look.type = suffix.isEmpty() ? qtWords("File") : qtWords("%1 File").arg(suffix);
     } else {
         auto known = m_looks.constFind(type.name());
         if (known == m_looks.constEnd()) {
-            const QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), icon(File)));
-            known = m_looks.insert(type.name(), {themed, type.comment().isEmpty() ? type.name() : type.comment()});
+            known = m_looks.insert(type.name(), {type.comment().isEmpty() ? type.name() : type.comment(), type.iconName(),
+                                                 type.genericIconName()});
         }
         look = *known;
     }
@@ -167,7 +165,7 @@ QIcon KindAndNameIconProvider::icon(const QFileInfo &info) const
     case Kind::Folder:
         return icon(Folder);
     case Kind::File:
-        return fileLook(info).icon;
+        return fileIcon(info.fileName());
     case Kind::Other:
         break;
     }
@@ -182,9 +180,28 @@ QString KindAndNameIconProvider::type(const QFileInfo &info) const
     case Kind::Folder:
         return qtWords("Folder");
     case Kind::File:
-        return fileLook(info).type;
+        return fileType(info.fileName());
     case Kind::Other:
         break;
     }
     return qtWords("Unknown");
+}
+
+QString KindAndNameIconProvider::fileType(const QString &name) const
+{
+    return fileLook(name).type;
+}
+
+QIcon KindAndNameIconProvider::fileIcon(const QString &name) const
+{
+    const Look look = fileLook(name);
+    const QMutexLocker locker(&m_lock);
+    const QString key = look.iconName + QLatin1Char('\n') + look.genericIconName;
+    auto known = m_icons.constFind(key);
+    if (known == m_icons.constEnd()) {
+        const QIcon plain = icon(File);
+        known = m_icons.insert(key, look.iconName.isEmpty() ? plain
+                                    : QIcon::fromTheme(look.iconName, QIcon::fromTheme(look.genericIconName, plain)));
+    }
+    return *known;
 }

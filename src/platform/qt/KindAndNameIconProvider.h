@@ -7,9 +7,10 @@
 #include <optional>
 
 // Icons and type names for the file dialogs' listings, decided by what the entry is (drive, folder,
-// file) and its name alone. Qt's own provider looks into a file whose name does not settle its type,
-// on the thread that draws the dialog: a file whose read blocks (/proc/kmsg, a hung network or FUSE
-// mount) or crawls would freeze the whole program. This one never opens an entry.
+// file) and its name alone. Qt's own provider looks into a file whose name does not settle its type:
+// a file whose read blocks (/proc/kmsg, a hung network or FUSE mount) or crawls would freeze the
+// listing. This one never opens an entry.
+// Types may be asked from any thread; icons only from the thread that draws them.
 class KindAndNameIconProvider : public QFileIconProvider
 {
 public:
@@ -19,6 +20,10 @@ public:
     QIcon icon(const QFileInfo &info) const override;
     QString type(const QFileInfo &info) const override;
 
+    // A file's type and icon by its name alone, for a listing that knows what its entries are.
+    QString fileType(const QString &name) const;
+    QIcon fileIcon(const QString &name) const;
+
     // Every file-name pattern in the type database's folders (each folder's "mime"), as listed in the
     // globs2 file that update-mime-database writes beside the folder's cache; nothing when a folder
     // that holds a database lacks that file.
@@ -26,16 +31,19 @@ public:
 
 private:
     enum class Kind { Drive, Folder, File, Other };
+    // What the patterns make of a name: its type's words, and the theme's names for its icon (none
+    // for a file of no known type).
     struct Look
     {
-        QIcon icon;
         QString type;
+        QString iconName;
+        QString genericIconName;
     };
 
     static Kind kindOf(const QFileInfo &info);
     // How a file looks by the type its name gives under the desktop's file-name patterns, or the plain file
     // look when no pattern matches.
-    Look fileLook(const QFileInfo &info) const;
+    Look fileLook(const QString &name) const;
     Look typedLook(const QString &name) const;
 
     // The name as far as the patterns can tell names apart, or nothing when they might tell it
@@ -56,10 +64,13 @@ private:
     mutable QMutex m_lock;
     // One look per type: a folder of thousands of pages asks for the same icon thousands of times.
     mutable QHash<QString, Look> m_looks;
-    // One look per shape of name: the listing asks on the program's thread, for every entry of a
-    // folder at once, and a pattern match costs microseconds.
+    // One icon per pair of icon names, for the same reason; made from the theme on the drawing thread.
+    mutable QHash<QString, QIcon> m_icons;
+    // One look per shape of name: a listing asks for every entry of a folder at once, and a pattern
+    // match costs microseconds.
     mutable QHash<QString, Look> m_shapes;
-    // The listing asks for an entry's icon and then its type: the second answer needs no look-up.
+    // Qt's listing (the print dialog's) asks for an entry's icon and then its type: the second answer
+    // needs no look-up.
     mutable QString m_lastName;
     mutable Look m_lastLook;
 };

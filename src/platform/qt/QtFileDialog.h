@@ -1,10 +1,9 @@
 #pragma once
 
+#include "FileChooser.h"
 #include "platform/FileDialog.h"
 
-class QWidget;
-
-// The frame's Open and Save dialogs: Qt's own file dialog, alike on every desktop.
+// The frame's Open and Save dialogs, for HTML files, alike on every desktop.
 class QtFileDialog : public FileDialog
 {
 public:
@@ -14,7 +13,7 @@ public:
     std::optional<QString> showSave(const QString &folder, const QString &fileName) override;
 
 private:
-    std::optional<QString> show(bool save, const QString &folder, const QString &fileName);
+    std::optional<QString> show(FileChooser::Mode mode, const QString &folder, const QString &fileName);
 
     QWidget &m_parent;
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "KindAndNameIconProvider.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// One folder's listing for the file dialogs: its folders, then the files whose names match the
+// dialog's patterns, in natural order of names, letter case aside (page-9 before page-10). A folder
+// of 100,000 files is listed, typed and put in order on a worker thread, never opening a file, and
+// taken in by the drawing thread a slice at a time: the dialog answers throughout.
+class FolderListing : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { Name, Size, Type, Modified, ColumnCount };
+
+    explicit FolderListing(QObject *parent = nullptr);
+    ~FolderListing() override;
+
+    // Lists `folder` anew; `patterns` are wildcards such as "*.htm", matched whatever the letter case.
+    // The rows of an earlier listing go at once, and what is left of its work is dropped.
+    void list(const QString &folder, const QStringList &patterns);
+    QString folder() const { return m_folder; }
+    // Until listed() is emitted.
+    bool isListing() const { return m_listing; }
+
+    const QIcon &folderIcon() const { return m_folderIcon; }
+    QString fileName(int row) const;
+    bool isFolder(int row) const;
+    // The first row whose name starts with `prefix`, letter case aside; -1 if none does.
+    int rowStartingWith(const QString &prefix) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Rows taken in on one turn of the drawing thread: a view lays out a slice in a few milliseconds.
+    static constexpr int SliceRows = 20000;
+
+signals:
+    // The whole folder is in, in order (or could not be read: then it shows no rows).
+    void listed();
+
+public:
+    struct Entry
+    {
+        QString name;
+        QString type;
+        qint64 size = 0;
+        qint64 modifiedMs = 0;  // since the epoch, UTC
+        bool folder = false;
+        int nameRank = 0;       // the place in natural order of names, folders first
+    };
+
+private:
+    struct Job;
+    void takeListing(const std::shared_ptr<Job> &job, std::vector<Entry> &entries);
+    void takeSlice();
+    std::vector<int> rowsInOrder(std::vector<int> rows) const;
+    const Entry &entryAt(int row) const { return m_entries[size_t(m_rows[size_t(row)])]; }
+    void cancelJob();
+    void finishListing();
+
+    QString m_folder;
+    bool m_listing = false;
+    int m_sortColumn = Name;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<Entry> m_entries;
+    std::vector<int> m_rows;     // the entries shown, by row
+    std::vector<int> m_pending;  // the entries still to take in, in row order
+    QTimer m_slices;
+    std::shared_ptr<Job> m_job;
+    const KindAndNameIconProvider m_looks;
+    const QIcon m_folderIcon;
+    QThreadPool m_workers;
+};
