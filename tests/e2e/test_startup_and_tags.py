@@ -52,7 +52,8 @@ def wrap_title_in_h1(s, text_area):
 
 def main():
     with harness.Session.from_command_line("startup_and_tags") as s:
-        harness.expect_equal(s.pointer(), (300, 300), "the mouse pointer after start")
+        # The pointer moves as the first document starts, which can come after the frame shows.
+        harness.wait_until(lambda: s.pointer() == (300, 300), "the mouse pointer to move to (300, 300) at start")
         check_frame(s)
         text_area = s.text_area()
         check_skeleton(text_area)
