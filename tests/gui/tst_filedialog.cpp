@@ -163,6 +163,7 @@ private slots:
     void typedNamesAreTakenFromTheShownFolder_data();
     void typedNamesAreTakenFromTheShownFolder();
     void theListingAndTheNameBoxFollowEachOther();
+    void thePointerIsBusyUntilTheListingArrives();
     void aNewFolderIsMadeAndEntered_data();
     void aNewFolderIsMadeAndEntered();
     void qtsFileDialogStateIsNeitherReadNorWritten();
@@ -525,6 +526,35 @@ void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
                                   // name in the box shows picked wherever it is listed.
                                   "work|Page-10.htm|Page-10.htm", "work/sub||Page-10.htm", "work|Page-10.htm|Page-10.htm"}));
     QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("work/page-9.htm"))));
+}
+
+void FileDialogTest::thePointerIsBusyUntilTheListingArrives()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/big"))));
+    for (int i = 0; i < 2000; ++i) {
+        QFile file(path(QStringLiteral("work/big/page-%1.htm").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    bool busyWhileListing = false;
+    bool busyAfter = true;
+    qsizetype rows = 0;
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        auto *chooser = qobject_cast<FileChooser *>(window);
+        auto *view = chooser ? chooser->findChild<QTreeView *>() : nullptr;
+        if (view) {
+            listed(chooser);
+            // The big folder's path typed: its listing has not arrived when the button has done.
+            typeAndPress(chooser, path(QStringLiteral("work/big")), true);
+            busyWhileListing = chooser->listing().isListing() && view->viewport()->cursor().shape() == Qt::BusyCursor;
+            rows = listed(chooser).size();
+            busyAfter = view->viewport()->testAttribute(Qt::WA_SetCursor);
+        }
+        window->close();
+    });
+    m_dialog->showOpen(path(QStringLiteral("work")), QString());
+    QVERIFY(busyWhileListing);
+    QCOMPARE(rows, 2000);
+    QVERIFY(!busyAfter);
 }
 
 void FileDialogTest::aNewFolderIsMadeAndEntered_data()

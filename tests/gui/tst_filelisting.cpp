@@ -305,21 +305,26 @@ void FileListingTest::listingShowsFoldersThenMatchingFilesInNaturalOrder()
 
 void FileListingTest::listingSortsByEachColumn_data()
 {
-    // a.htm is the largest and newest file, b.htm the smallest and oldest; the folder d is newer still.
+    // a.htm is the largest page and the newest, b.htm the smallest and the oldest; 0.txt, empty, is newer
+    // still, and the folder d the newest of all. Folders are typed "Folder", then come "HTML document"
+    // and "plain text document".
     QTest::addColumn<int>("column");
     QTest::addColumn<Qt::SortOrder>("order");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("name") << int(FolderListing::Name) << Qt::AscendingOrder << QStringList {"d", "a.htm", "b.htm", "c.htm"};
+    QTest::newRow("name") << int(FolderListing::Name) << Qt::AscendingOrder
+                          << QStringList {"d", "0.txt", "a.htm", "b.htm", "c.htm"};
     QTest::newRow("name, descending") << int(FolderListing::Name) << Qt::DescendingOrder
-                                      << QStringList {"c.htm", "b.htm", "a.htm", "d"};
-    QTest::newRow("size") << int(FolderListing::Size) << Qt::AscendingOrder << QStringList {"d", "b.htm", "c.htm", "a.htm"};
+                                      << QStringList {"c.htm", "b.htm", "a.htm", "0.txt", "d"};
+    QTest::newRow("size") << int(FolderListing::Size) << Qt::AscendingOrder
+                          << QStringList {"d", "0.txt", "b.htm", "c.htm", "a.htm"};
     QTest::newRow("size, descending") << int(FolderListing::Size) << Qt::DescendingOrder
-                                      << QStringList {"a.htm", "c.htm", "b.htm", "d"};
+                                      << QStringList {"a.htm", "c.htm", "b.htm", "0.txt", "d"};
     QTest::newRow("type, then name") << int(FolderListing::Type) << Qt::AscendingOrder
-                                     << QStringList {"d", "a.htm", "b.htm", "c.htm"};
-    QTest::newRow("date") << int(FolderListing::Modified) << Qt::AscendingOrder << QStringList {"b.htm", "c.htm", "a.htm", "d"};
+                                     << QStringList {"d", "a.htm", "b.htm", "c.htm", "0.txt"};
+    QTest::newRow("date") << int(FolderListing::Modified) << Qt::AscendingOrder
+                          << QStringList {"b.htm", "c.htm", "a.htm", "0.txt", "d"};
     QTest::newRow("date, descending") << int(FolderListing::Modified) << Qt::DescendingOrder
-                                      << QStringList {"d", "a.htm", "c.htm", "b.htm"};
+                                      << QStringList {"d", "0.txt", "a.htm", "c.htm", "b.htm"};
 }
 
 void FileListingTest::listingSortsByEachColumn()
@@ -330,7 +335,8 @@ void FileListingTest::listingSortsByEachColumn()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
-    const QList<std::tuple<QString, QByteArray, int>> files {{"a.htm", "aaa", 2}, {"b.htm", "b", 0}, {"c.htm", "cc", 1}};
+    const QList<std::tuple<QString, QByteArray, int>> files {
+        {"a.htm", "aaa", 2}, {"b.htm", "b", 0}, {"c.htm", "cc", 1}, {"0.txt", "", 3}};
     for (const auto &[name, bytes, hours] : files) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -340,11 +346,10 @@ void FileListingTest::listingSortsByEachColumn()
     }
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("d")));
     FolderListing listing;
-    listing.list(folder.path(), {QStringLiteral("*.htm")});
-    QVERIFY(QTest::qWaitFor([&listing] { return !listing.isListing(); }));
+    listing.list(folder.path(), {QStringLiteral("*.htm"), QStringLiteral("*.txt")});
+    QCOMPARE(namesOnceListed(listing), (QStringList {"d", "0.txt", "a.htm", "b.htm", "c.htm"}));
     // The entry a view has picked stays picked wherever the new order puts it.
-    const QPersistentModelIndex picked = listing.index(2, FolderListing::Type);
-    QCOMPARE(picked.data().toString(), listing.index(1, FolderListing::Type).data().toString());
+    const QPersistentModelIndex picked = listing.index(3, FolderListing::Type);
     const QString pickedName = listing.fileName(picked.row());
 
     listing.sort(column, order);

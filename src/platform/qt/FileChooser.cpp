@@ -103,7 +103,7 @@ void FileChooser::buildView()
     header->setStretchLastSection(false);
     header->setSectionResizeMode(FolderListing::Name, QHeaderView::Stretch);
     const QFontMetrics metrics = m_view->fontMetrics();
-    const int margin = 3 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view);
+    const int margin = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
     const QLocale locale = QLocale::system();
     header->resizeSection(FolderListing::Size, metrics.horizontalAdvance(locale.formattedDataSize(999 * 1000)) + margin);
     header->resizeSection(FolderListing::Type, metrics.horizontalAdvance(QStringLiteral("HTML document")) + margin);
@@ -154,6 +154,9 @@ void FileChooser::connectParts()
         if (!m_view->currentIndex().isValid())
             selectTyped();
     });
+    // Until a big folder's listing arrives the listing is empty: the pointer says it is on its way.
+    connect(m_listing, &FolderListing::modelReset, this, [this] { m_view->viewport()->setCursor(Qt::BusyCursor); });
+    connect(m_listing, &FolderListing::listed, this, [this] { m_view->viewport()->unsetCursor(); });
     // Return in the listing enters the folder or takes the file there, and is not the dialog's Return too.
     m_view->installEventFilter(this);
     // Backspace in the listing and Alt+Up anywhere go up a folder, as in the desktop's file managers.

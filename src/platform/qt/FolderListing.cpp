@@ -95,9 +95,9 @@ QString qtWords(const char *text)
     return QCoreApplication::translate("QFileSystemModel", text);
 }
 
-// Each type's place in the order of types' words. A folder holds a few types: each is put in order
-// once, not once for every comparison of two entries.
-QHash<QString, int> ranksOfTypes(const std::vector<Entry> &entries)
+// Each entry's type's place in the order of types' words. A folder holds a few types: each is put in
+// order once, not once for every comparison of two entries.
+std::vector<int> ranksOfTypes(const std::vector<Entry> &entries)
 {
     QStringList types;
     for (const Entry &entry : entries) {
@@ -106,9 +106,13 @@ QHash<QString, int> ranksOfTypes(const std::vector<Entry> &entries)
     }
     const NameOrder order;
     std::sort(types.begin(), types.end(), [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
-    QHash<QString, int> ranks;
+    QHash<QString, int> rankOfType;
     for (const QString &type : types)
-        ranks.insert(type, int(ranks.size()));
+        rankOfType.insert(type, int(rankOfType.size()));
+    std::vector<int> ranks;
+    ranks.reserve(entries.size());
+    for (const Entry &entry : entries)
+        ranks.push_back(rankOfType.value(entry.type));
     return ranks;
 }
 
@@ -210,8 +214,9 @@ std::vector<int> FolderListing::rowsInOrder(std::vector<int> rows) const
         sortBy([](const Entry &entry) { return std::pair(!entry.folder, entry.folder ? 0 : entry.size); });
         break;
     case Type: {
-        const QHash<QString, int> typeRank = ranksOfTypes(m_entries);
-        sortBy([&typeRank](const Entry &entry) { return typeRank.value(entry.type); });
+        // Each entry's type looked up once, not twice in each of a million comparisons.
+        const std::vector<int> typeRank = ranksOfTypes(m_entries);
+        sortBy([this, &typeRank](const Entry &entry) { return typeRank[size_t(&entry - m_entries.data())]; });
         break;
     }
     case Modified:
