@@ -171,6 +171,8 @@ private slots:
 private:
     std::optional<QString> run(Mode mode, const QString &fileName, const Answer &given, Seen &seen);
     QString path(const QString &relative) const { return m_folder->filePath(relative); }
+    // Empty files at these paths in the test's folder.
+    bool makeFiles(const QStringList &relative) const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_workingFolder;
@@ -180,6 +182,15 @@ private:
     std::unique_ptr<DialogFolders> m_folders;
     std::unique_ptr<QtFileDialog> m_dialog;
 };
+
+bool FileDialogTest::makeFiles(const QStringList &relative) const
+{
+    for (const QString &name : relative) {
+        if (!QFile(path(name)).open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
 
 void FileDialogTest::init()
 {
@@ -440,10 +451,7 @@ void FileDialogTest::typedNamesAreTakenFromTheShownFolder()
     QFETCH(QString, chosen);
     QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
-    for (const char *name : {"work/sub/inner.htm", "work/notes.txt", "work/page.htm"}) {
-        QFile file(path(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(makeFiles({"work/sub/inner.htm", "work/notes.txt", "work/page.htm"}));
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
     typed.replace(QStringLiteral("FULL/"), m_folder->path() + QLatin1Char('/'));
@@ -465,10 +473,7 @@ void FileDialogTest::typedNamesAreTakenFromTheShownFolder()
 void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
 {
     QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
-    for (const char *name : {"work/Page-10.htm", "work/page-9.htm", "work/sub/inner.htm"}) {
-        QFile file(path(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(makeFiles({"work/Page-10.htm", "work/page-9.htm", "work/sub/inner.htm"}));
     QStringList steps;  // what each step showed: the folder, the listing's current entry, the name box
     WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
         auto *chooser = qobject_cast<FileChooser *>(window);
@@ -531,10 +536,10 @@ void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
 void FileDialogTest::thePointerIsBusyUntilTheListingArrives()
 {
     QVERIFY(QDir().mkpath(path(QStringLiteral("work/big"))));
-    for (int i = 0; i < 2000; ++i) {
-        QFile file(path(QStringLiteral("work/big/page-%1.htm").arg(i)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QStringList pages;
+    for (int i = 0; i < 2000; ++i)
+        pages << QStringLiteral("work/big/page-%1.htm").arg(i);
+    QVERIFY(makeFiles(pages));
     bool busyWhileListing = false;
     bool busyAfter = true;
     qsizetype rows = 0;

@@ -62,6 +62,16 @@ private:
     int m_fd;
 };
 
+// `count` empty files in `folder`, named by `pattern` with their number.
+bool makeEmptyFiles(const QTemporaryDir &folder, const QString &pattern, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!QFile(folder.filePath(pattern.arg(i))).open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
 // The names a listing shows, by row, once it is complete.
 QStringList namesOnceListed(FolderListing &listing, int column = FolderListing::Name)
 {
@@ -371,10 +381,7 @@ void FileListingTest::aFolderOfManySlicesArrivesWholeAndInOrder()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const int files = FolderListing::SliceRows + 1;
-    for (int i = 0; i < files; ++i) {
-        QFile file(folder.filePath(QStringLiteral("page-%1.htm").arg(i)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(makeEmptyFiles(folder, QStringLiteral("page-%1.htm"), files));
     FolderListing listing;
     QSignalSpy slices(&listing, &FolderListing::rowsInserted);
     bool sorted = false;
@@ -407,10 +414,7 @@ void FileListingTest::aNewListingDropsWhatIsLeftOfTheOldOne()
     QFETCH(int, busyMs);
     QTemporaryDir first;
     QVERIFY(first.isValid());
-    for (int i = 0; i < 3000; ++i) {
-        QFile file(first.filePath(QStringLiteral("first-%1.htm").arg(i)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(makeEmptyFiles(first, QStringLiteral("first-%1.htm"), 3000));
     FolderListing listing;
     listing.list(first.path(), {QStringLiteral("*.htm")});
     QThread::msleep(busyMs);

@@ -247,12 +247,20 @@ void FolderListing::sort(int column, Qt::SortOrder order)
             endInsertRows();
         }
     }
+    reorder(rowsInOrder(m_rows));
+    if (rest)
+        finishListing();
+}
+
+void FolderListing::reorder(std::vector<int> rows)
+{
+    // What a view holds on to (its current and selected entries) moves with its entry.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> entriesBefore;
     for (const QModelIndex &index : before)
         entriesBefore.push_back(m_rows[size_t(index.row())]);
-    m_rows = rowsInOrder(std::move(m_rows));
+    m_rows = std::move(rows);
     std::vector<int> rowOfEntry(m_entries.size(), -1);
     for (size_t row = 0; row < m_rows.size(); ++row)
         rowOfEntry[size_t(m_rows[row])] = int(row);
@@ -261,8 +269,6 @@ void FolderListing::sort(int column, Qt::SortOrder order)
         after << index(rowOfEntry[size_t(entriesBefore[size_t(i)])], before[i].column());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    if (rest)
-        finishListing();
 }
 
 QString FolderListing::fileName(int row) const

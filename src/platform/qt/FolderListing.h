@@ -68,6 +68,7 @@ private:
     void takeListing(const std::shared_ptr<Job> &job, std::vector<Entry> &entries);
     void takeSlice();
     std::vector<int> rowsInOrder(std::vector<int> rows) const;
+    void reorder(std::vector<int> rows);
     const Entry &entryAt(int row) const { return m_entries[size_t(m_rows[size_t(row)])]; }
     void cancelJob();
     void finishListing();
