@@ -20,8 +20,8 @@ struct FolderListing::Job
 namespace {
 
 // The dialog's order of names: natural (page-9 before page-10), letter case aside, as the desktop's
-// language sorts. Under the C locale, which Qt sorts by character codes alone, in the order that
-// the Unicode collation gives every language with no rules of its own.
+// language sorts. Qt's collator under the C locale compares character codes alone; there the
+// listing takes the Unicode collation's own order, as for a language with no rules of its own.
 class NameOrder
 {
 public:
@@ -34,8 +34,8 @@ public:
     // Folders first, then by name; names alike but for case by their letters, so the order is one.
     void sort(std::vector<Entry> &entries) const
     {
-        // A sort key costs one pass over a name, then each comparison is a comparison of bytes: a
-        // tenth of the time of comparing 100,000 names with the collator a million times.
+        // A sort key costs one pass over a name; then each of the million comparisons that 100,000
+        // names take is a comparison of bytes, not another pass of the collator over two names.
         std::vector<QCollatorSortKey> keys;
         keys.reserve(entries.size());
         for (const Entry &entry : entries)
