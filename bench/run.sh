@@ -109,7 +109,11 @@ if [ -n "$installed" ]; then
 else
   subjects=("velloran=$build/src/velloran")
 fi
-run startup.log "$bin/startup_probe" "$runs" 2 "${subjects[@]}" "baseline=$bin/baseline_mdi" | grep -E 'median|ratio'
+run startup.log "$bin/startup_probe" "$runs" 2 "${subjects[@]}" "baseline=$bin/baseline_mdi" | grep -E 'median|ratio|steal'
+section "1a. Start-up in instructions (callgrind, main thread): to the map request and to the first paint"
+instruction_subjects=("velloran=$build/src/velloran")
+[ -n "$installed" ] && instruction_subjects=("installed=$installed" "${instruction_subjects[@]}")
+run startup_instructions.log "$repo/bench/startup_instructions.sh" "${instruction_subjects[@]}" "baseline=$bin/baseline_mdi"
 # Where the time goes: each step's median over five in-process runs; "parts" times the pieces
 # of the frame and of a document window one by one, each where it first runs.
 : >"$results/startup_steps.log"

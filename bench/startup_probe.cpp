@@ -4,8 +4,8 @@
 // _NET_WM_PING sent at the map, which comes only once the program's event loop has a turn.
 // Usage: startup_probe RUNS WARMUPS [--env VAR=VALUE ...] NAME=PROGRAM ...
 // (--env applies to the next program only.) Prints every run, then one "median" line per program
-// and figure, the resident memory of each once the screen is quiet, and the ratios of each program
-// to the last one, the yardstick.
+// and figure, the resident memory of each once the screen is quiet, the ratios of each program
+// to the last one, the yardstick, and how much processor time the host took meanwhile.
 
 #include "ResidentMemory.h"
 
@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -181,6 +183,27 @@ std::array<double, MomentCount> timeOne(Probe &probe, Subject &program)
     return at;
 }
 
+// The machine's processor time so far, from /proc/stat: what it ran (user, nice, system, irq,
+// softirq) and what the host running this virtual machine took from it (steal), in ticks.
+struct ProcessorTime
+{
+    unsigned long long ran = 0;
+    unsigned long long stolen = 0;
+
+    static ProcessorTime now()
+    {
+        std::ifstream stat("/proc/stat");
+        std::string cpu;
+        unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+        ProcessorTime t;
+        if (stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal && cpu == "cpu") {
+            t.ran = user + nice + system + irq + softirq;
+            t.stolen = steal;
+        }
+        return t;
+    }
+};
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -284,6 +307,7 @@ int main(int argc, char *argv[])
             p.residentKiB.clear();
         }
     }
+    const ProcessorTime before = ProcessorTime::now();
     // Alternate, and reverse the order every round so no program always runs right after another.
     for (int r = 0; r < runs; ++r) {
         for (qsizetype k = 0; k < programs.size(); ++k) {
@@ -298,7 +322,17 @@ int main(int argc, char *argv[])
             }
         }
     }
+    const ProcessorTime after = ProcessorTime::now();
     report(programs);
+    // On a virtual machine whose host is busy, every run waits for a processor now and then, and
+    // the more threads a program runs at once the more it waits: the ratios then tell more about
+    // the host than about the programs.
+    const unsigned long long ran = after.ran - before.ran, stolen = after.stolen - before.stolen;
+    if (ran + stolen > 0) {
+        const double share = 100.0 * double(stolen) / double(ran + stolen);
+        std::printf("processor time taken by the host (steal) during the runs: %.0f %%; the ratios hold only where this is near 0\n", share);
+        std::printf("@\tstart-up runs: processor time taken by the host (steal)\t%.1f\t%%\t\n", share);
+    }
     XCloseDisplay(probe.display);
     return 0;
 }

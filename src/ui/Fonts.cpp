@@ -7,10 +7,12 @@ namespace {
 
 QFont named(qreal pointSize, bool bold)
 {
+    // No style hint of its own: the text area builds its font from the family, size and weight
+    // alone, and a font that differs from that in anything more is loaded a second time. For a
+    // character the font lacks, fontconfig's fallbacks for the family apply either way.
     const QString preferred = QStringLiteral("MS Sans Serif");
     QFont font = QFontDatabase::families().contains(preferred) ? QFont(preferred)
                                                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

@@ -87,10 +87,10 @@ TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Toolbar1"));
     setAccessibleName(QStringLiteral("HTML tags"));
     setAccessibleDescription(QStringLiteral("Tag and file commands; arrow keys choose, Space runs, Escape goes back"));
-    // The captions are in the desktop's own font, not the document's.
+    // The captions are in the desktop's own font, not the document's: the very font the menus
+    // use, nothing of it taken from the window, so that both draw with one loaded font.
     QFont captions = QApplication::font();
-    captions.setBold(false);
-    captions.setPointSizeF(captions.pointSizeF());
+    captions.setResolveMask(QFont::AllPropertiesResolved);
     setFont(captions);
     auto *layout = new FlowLayout(this);
     for (int index = 0; index < int(ToolbarTable::buttons().size()); ++index) {

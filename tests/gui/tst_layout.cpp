@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,7 @@ private slots:
     void textAreaFollowsTheWidth();
     void resizeWhileMinimizedChangesNothing();
     void statusBarPanels();
+    void fontsAreSharedAsDrawn();
     void lockPanels_data();
     void lockPanels();
     void firstPaintShowsTheWholeWindow();
@@ -294,6 +296,30 @@ void LayoutTest::statusBarPanels()
     const DocumentWindow *document = m_editor->active();
     QCOMPARE(status->geometry().bottom(), document->rect().bottom());
     QCOMPARE(status->width(), document->width());
+}
+
+// Each font a window draws with is loaded apart, and the first load of each is a good part of
+// start-up, so the parts that look alike must ask for fonts that are alike in every property.
+void LayoutTest::fontsAreSharedAsDrawn()
+{
+    const DocumentWindow *document = m_editor->active();
+    // The captions: the desktop's font exactly, as the menu bar draws it, nothing of it taken
+    // from the window's bold 12-point font.
+    const QList<QToolButton *> buttons = document->toolbar()->findChildren<QToolButton *>();
+    QVERIFY(!buttons.isEmpty());
+    for (const QToolButton *button : buttons)
+        QCOMPARE(button->font(), QApplication::font());
+
+    // The text area draws with a font it builds from the family, size and weight it is given,
+    // on top of the desktop's font: that must be the window's font itself.
+    const QFont font = document->font();
+    QCOMPARE(font.pointSizeF(), 12.0);
+    QVERIFY(font.bold());
+    QFont rebuilt;
+    rebuilt.setFamily(font.family());
+    rebuilt.setPointSizeF(font.pointSizeF());
+    rebuilt.setWeight(font.weight());
+    QCOMPARE(rebuilt, font);
 }
 
 void LayoutTest::lockPanels_data()
