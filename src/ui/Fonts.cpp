@@ -7,12 +7,14 @@ namespace {
 
 QFont named(qreal pointSize, bool bold)
 {
-    // No style hint of its own: the text area builds its font from the family, size and weight
-    // alone, and a font that differs from that in anything more is loaded a second time. For a
-    // character the font lacks, fontconfig's fallbacks for the family apply either way.
+    // The desktop's font with only its family, size and weight changed: the text area builds its
+    // font the same way, from those three alone, and a font that differs from that in anything
+    // more is loaded a second time. For a character the family lacks, fontconfig's fallbacks
+    // for it apply.
     const QString preferred = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::families().contains(preferred) ? QFont(preferred)
-                                                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (QFontDatabase::families().contains(preferred))
+        font.setFamily(preferred);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

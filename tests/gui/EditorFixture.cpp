@@ -18,6 +18,15 @@ EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsS
     frame.setEvents(program);
 }
 
+QFont asTheTextAreaBuildsIt(const QFont &font)
+{
+    QFont rebuilt;
+    rebuilt.setFamily(font.family());
+    rebuilt.setPointSizeF(font.pointSizeF());
+    rebuilt.setWeight(font.weight());
+    return rebuilt;
+}
+
 bool EditorFixture::start()
 {
     program.startUp();

@@ -7,6 +7,7 @@
 #include "ui/StatusTicker.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -23,6 +24,10 @@ class SettingsStore;
 
 // How long a check that nothing happened gives a late effect (a posted event, a timer) to show.
 constexpr int settleMs = 200;
+
+// The font the text area draws with when given `font`: it builds its own from the family, size
+// and weight alone, on top of the desktop's font.
+QFont asTheTextAreaBuildsIt(const QFont &font);
 
 // Caps Lock and Num Lock as a test sets them; nothing means they cannot be read.
 class FakeKeyLockState : public KeyLockState

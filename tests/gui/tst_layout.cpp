@@ -310,16 +310,11 @@ void LayoutTest::fontsAreSharedAsDrawn()
     for (const QToolButton *button : buttons)
         QCOMPARE(button->font(), QApplication::font());
 
-    // The text area draws with a font it builds from the family, size and weight it is given,
-    // on top of the desktop's font: that must be the window's font itself.
+    // The text area's own font must be the window's font itself.
     const QFont font = document->font();
     QCOMPARE(font.pointSizeF(), 12.0);
     QVERIFY(font.bold());
-    QFont rebuilt;
-    rebuilt.setFamily(font.family());
-    rebuilt.setPointSizeF(font.pointSizeF());
-    rebuilt.setWeight(font.weight());
-    QCOMPARE(rebuilt, font);
+    QCOMPARE(asTheTextAreaBuildsIt(font), font);
 }
 
 void LayoutTest::lockPanels_data()
