@@ -110,10 +110,6 @@ else
   subjects=("velloran=$build/src/velloran")
 fi
 run startup.log "$bin/startup_probe" "$runs" 2 "${subjects[@]}" "baseline=$bin/baseline_mdi" | grep -E 'median|ratio|steal'
-section "1a. Start-up in instructions (callgrind, main thread): to the map request and to the first paint"
-instruction_subjects=("velloran=$build/src/velloran")
-[ -n "$installed" ] && instruction_subjects=("installed=$installed" "${instruction_subjects[@]}")
-run startup_instructions.log "$repo/bench/startup_instructions.sh" "${instruction_subjects[@]}" "baseline=$bin/baseline_mdi"
 # Where the time goes: each step's median over five in-process runs; "parts" times the pieces
 # of the frame and of a document window one by one, each where it first runs.
 : >"$results/startup_steps.log"
@@ -135,6 +131,11 @@ awk '
       printf "  %-20s %-46s %7.2f ms\n", kv[1], kv[2], (m % 2) ? s[(m + 1) / 2] : (s[m / 2] + s[m / 2 + 1]) / 2
     }
   }' "$results/startup_steps.log"
+
+section "1a. Start-up in instructions (callgrind, main thread): to the map request and to the first paint"
+instruction_subjects=("velloran=$build/src/velloran")
+[ -n "$installed" ] && instruction_subjects=("installed=$installed" "${instruction_subjects[@]}")
+run startup_instructions.log "$repo/bench/startup_instructions.sh" "${instruction_subjects[@]}" "baseline=$bin/baseline_mdi"
 
 section "2. Memory per document window (1 window, then 49 more through Program::newDocument)"
 run memory.log "$bin/bench_memory" 50
