@@ -2,14 +2,13 @@
 # Counts the instructions each program's main thread runs at start-up under callgrind: up to the
 # frame's map request, and up to the first paint put on screen. Instruction counts do not depend
 # on what else the machine (or its host) is doing, so they compare programs where wall-clock
-# times cannot. Work on other threads (the program reads the font configuration on one) is not
-# counted. Needs a display (DISPLAY) and valgrind.
+# times cannot. Work on other threads is not counted. Needs a display (DISPLAY) and valgrind.
 #
 # Usage: bench/startup_instructions.sh NAME=PROGRAM ... YARDSTICK=PROGRAM
 # Prints a line per program and figure, the ratios to the yardstick, and "@" figure lines.
 set -euo pipefail
 
-[ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,8p' "$0" >&2; exit 2; }
 command -v valgrind >/dev/null || { echo "needs valgrind" >&2; exit 2; }
 work=$(mktemp -d /tmp/velloran-instructions.XXXXXX)
 trap 'rm -rf "$work"' EXIT

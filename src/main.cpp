@@ -1,5 +1,4 @@
 #include "ProductNames.h"
-#include "platform/qt/FontConfigPreload.h"
 #include "ui/DesktopEditor.h"
 
 #include <QApplication>
@@ -17,9 +16,6 @@ int main(int argc, char *argv[])
     char *nameOnly[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int nameCount = 1;
     QApplication app(nameCount, nameOnly);
-    // Started once the toolkit is connected to the display: alongside its connecting and loading
-    // of plug-ins, the reading only slowed both down.
-    const FontConfigPreload fonts;
     QApplication::setApplicationName(ProductNames::title);
     // Matches the windows with the desktop entry and its icon, on X11 and Wayland alike.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLORAN_APP_ID));

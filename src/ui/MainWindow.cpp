@@ -7,7 +7,6 @@
 #include "RecentFileMenuItems.h"
 #include "Twips.h"
 #include "app/ProgramEvents.h"
-#include "platform/qt/FontConfigPreload.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -103,10 +102,7 @@ void MainWindow::setVisible(bool visible)
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
             xcb_flush(connection);
-        // Made while the font configuration may still be being read: only laying the bar out
-        // needs a font.
         menuBar();
-        FontConfigPreload::finish();
         showActiveMenus();
         menuBar()->show();
     }
