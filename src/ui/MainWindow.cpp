@@ -102,7 +102,6 @@ void MainWindow::setVisible(bool visible)
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
             xcb_flush(connection);
-        menuBar();
         showActiveMenus();
         menuBar()->show();
     }
