@@ -44,11 +44,12 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
     // its sub-window: when that is painted again as the frame becomes active, the toolbar and
     // the status bar are not painted with it.
     setAutoFillBackground(true);
-    setFont(Fonts::documentFont());
+    const QFont font = Fonts::documentFont();
+    setFont(font);
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setAccessibleName(spokenCaption(m_caption));
     m_text->setAccessibleDescription(QStringLiteral("HTML source; F6 goes to the toolbar and back"));
-    m_text->setFont(Fonts::documentFont());
+    m_text->setFont(font);
     m_text->setGeometry(Twips::toPixelsX(textLeft, *this), Twips::toPixelsY(textTop, *this),
                         Twips::toPixelsX(textWidth, *this), Twips::toPixelsY(textHeight, *this));
     m_status->setFixedHeight(Twips::toPixelsY(statusHeight, *this));
