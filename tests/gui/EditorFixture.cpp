@@ -27,6 +27,22 @@ QFont asTheTextAreaBuildsIt(const QFont &font)
     return rebuilt;
 }
 
+QFont pageFont(const ScintillaTextArea &text)
+{
+    const unsigned long pageStyle = 0; // the style every character of the page has
+    const long familyLength =
+        text.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, pageStyle, static_cast<char *>(nullptr));
+    QByteArray family(familyLength + 1, '\0'); // with room for the terminating zero it writes
+    text.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, pageStyle, family.data());
+    family.truncate(familyLength);
+    QFont font;
+    font.setFamily(QString::fromUtf8(family));
+    font.setPointSizeF(text.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, pageStyle) / 100.0);
+    // QScintilla keeps the font's own weight there, negated.
+    font.setWeight(QFont::Weight(-text.SendScintilla(QsciScintillaBase::SCI_STYLEGETWEIGHT, pageStyle)));
+    return font;
+}
+
 bool EditorFixture::start()
 {
     program.startUp();

@@ -29,6 +29,10 @@ constexpr int settleMs = 200;
 // and weight alone, on top of the desktop's font.
 QFont asTheTextAreaBuildsIt(const QFont &font);
 
+// The font the text area draws its page in, read back from the editor's style for the page's
+// characters, built as the text area builds its fonts.
+QFont pageFont(const ScintillaTextArea &text);
+
 // Caps Lock and Num Lock as a test sets them; nothing means they cannot be read.
 class FakeKeyLockState : public KeyLockState
 {

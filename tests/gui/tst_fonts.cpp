@@ -91,7 +91,7 @@ void FontsTest::windowsUseThem()
     QVERIFY(editor.start());
     const DocumentWindow *document = editor.active();
     QCOMPARE(document->font().family(), preferred);
-    QCOMPARE(editor.activeText()->font().family(), preferred);
+    QCOMPARE(pageFont(*editor.activeText()).family(), preferred);
     QCOMPARE(document->statusBar()->font().family(), preferred);
     for (const QToolButton *button : document->toolbar()->findChildren<QToolButton *>())
         QCOMPARE(button->font(), QApplication::font());

@@ -316,17 +316,8 @@ void LayoutTest::fontsAreSharedAsDrawn()
     QVERIFY(font.bold());
     QCOMPARE(asTheTextAreaBuildsIt(font), font);
 
-    // And the page is drawn in it: the style every character of it has.
-    const ScintillaTextArea *text = m_editor->activeText();
-    const unsigned long pageStyle = 0;
-    const long familyLength = text->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, pageStyle, static_cast<char *>(nullptr));
-    QByteArray family(familyLength + 1, '\0'); // with room for the terminating zero it writes
-    text->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, pageStyle, family.data());
-    family.truncate(familyLength);
-    QCOMPARE(QString::fromUtf8(family), font.family());
-    QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, pageStyle), 1200L); // 1/100 pt
-    // QScintilla keeps the font's own weight there, negated.
-    QCOMPARE(-text->SendScintilla(QsciScintillaBase::SCI_STYLEGETWEIGHT, pageStyle), long(font.weight()));
+    // And the page is drawn in it.
+    QCOMPARE(pageFont(*m_editor->activeText()), font);
 }
 
 void LayoutTest::lockPanels_data()
