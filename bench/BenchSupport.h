@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ResidentMemory.h"
-#include "ui/DesktopEditor.h"
+#include "desktop/DesktopEditor.h"
 
 #include <QList>
 #include <QObject>

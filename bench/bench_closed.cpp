@@ -6,8 +6,8 @@
 
 #include "BenchSupport.h"
 
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +33,7 @@ void type(QWidget *area, const QString &text)
 // One cycle: open, type, tag, close; the window is left unmodified, so closing asks nothing.
 void cycle(BenchProgram &p, const QString &path)
 {
-    p.program.files().LoadDocument(path);
+    p.program.files().loadDocument(path);
     DocumentWindow *window = p.frame.activeDocumentWindow();
     if (!window)
         return;

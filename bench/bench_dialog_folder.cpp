@@ -7,9 +7,9 @@
 
 #include "BenchSupport.h"
 
-#include "platform/qt/FileChooser.h"
-#include "platform/qt/FolderListing.h"
-#include "platform/qt/QtFileDialog.h"
+#include "desktop/filedialog/FileChooser.h"
+#include "desktop/filedialog/FolderListing.h"
+#include "desktop/adapters/QtFileDialog.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -4,8 +4,8 @@
 
 #include "BenchSupport.h"
 
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -294,11 +294,11 @@ void FilesBench::run(const QString &folder)
         extract.append(elapsedMs(timer));
         // The Save command after its dialog: the document's text and a line end, written safely.
         timer.start();
-        const bool saved = m_p.program.files().WriteDocument(savePath, *window);
+        const bool saved = m_p.program.files().writeDocument(savePath, *window);
         save.append(saved ? elapsedMs(timer) : -1);
         write.append(saved ? save.last() - extract.last() : -1);
         if (!saved)
-            std::printf("  WriteDocument failed\n");
+            std::printf("  writeDocument failed\n");
         Bench::settle(200);
         timer.start();
         rawSave.append(rawWrite(rawPath, bytes) ? elapsedMs(timer) : -1);
@@ -307,7 +307,7 @@ void FilesBench::run(const QString &folder)
     for (int r = 0; r < m_reps; ++r)
         inPlace.append(timedInPlaceSave(linkedPath, *window));
     closeWindow(window);
-    report(QStringLiteral("save 20 MB: DocumentFiles::WriteDocument (text + CR LF; new file, fsync, rename, fsync folder)"), save);
+    report(QStringLiteral("save 20 MB: DocumentFiles::writeDocument (text + CR LF; new file, fsync, rename, fsync folder)"), save);
     report(QStringLiteral("  text() + CR LF alone"), extract);
     report(QStringLiteral("  the rest: writing (new file, owner and attributes, write, fsync, rename)"), write);
     report(QStringLiteral("save 20 MB in place (a file with two hard links: reserve, read old, write, fsync)"), inPlace);
@@ -331,7 +331,7 @@ double FilesBench::timedInPlaceSave(const QString &path, DocumentWindow &window)
     Bench::settle(200);
     QElapsedTimer timer;
     timer.start();
-    const bool saved = m_p.program.files().WriteDocument(path, window);
+    const bool saved = m_p.program.files().writeDocument(path, window);
     const double ms = elapsedMs(timer);
     struct stat info {};
     if (!saved || ::stat(QFile::encodeName(second).constData(), &info) != 0 || info.st_nlink != 2) {

@@ -6,10 +6,10 @@
 
 #include "BenchSupport.h"
 
-#include "editing/TagCommands.h"
-#include "editing/TagTable.h"
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "core/editing/TagCommands.h"
+#include "core/editing/TagTable.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QAccessible>
 #include <QApplication>

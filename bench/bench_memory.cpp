@@ -3,8 +3,8 @@
 
 #include "BenchSupport.h"
 
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

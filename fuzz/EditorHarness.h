@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FakePlatform.h"
-#include "app/Program.h"
-#include "platform/posix/LocalFileSystem.h"
-#include "platform/DocumentFrame.h"
-#include "platform/KeyLockState.h"
-#include "ui/StatusTicker.h"
+#include "core/app/Program.h"
+#include "system/posix/LocalFileSystem.h"
+#include "core/ports/DocumentFrame.h"
+#include "core/ports/KeyLockState.h"
+#include "desktop/widgets/StatusTicker.h"
 
 #include <QString>
 

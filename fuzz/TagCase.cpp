@@ -2,7 +2,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "editing/TagTable.h"
+#include "core/editing/TagTable.h"
 
 namespace {
 

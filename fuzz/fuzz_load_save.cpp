@@ -6,8 +6,8 @@
 #include "EditorHarness.h"
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QFile>
 

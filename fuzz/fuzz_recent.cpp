@@ -7,13 +7,13 @@
 //     12 "RecentFile10"; 13 " RecentFile1"; 14 "Zebra"; 15 a text (empty: "RecentFile").
 //   text: a length byte; with its high bit set, a text seen before (low bits pick it), otherwise
 //     that many bytes modulo 48, read as UTF-8.
-//   then operations to the end, by byte modulo 4: 0 NoteRecentFile(text), 1 LoadRecentMenu(),
-//     2 IsRecentFile(text), 3 a restart: new menu items and list, then LoadRecentMenu().
-// The dialogs never answer an empty name, so NoteRecentFile of an empty text is skipped.
+//   then operations to the end, by byte modulo 4: 0 noteRecentFile(text), 1 loadRecentMenu(),
+//     2 isRecentFile(text), 3 a restart: new menu items and list, then loadRecentMenu().
+// The dialogs never answer an empty name, so noteRecentFile of an empty text is skipped.
 #include "FakePlatform.h"
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "files/RecentFiles.h"
+#include "core/files/RecentFiles.h"
 
 #include <QMap>
 #include <QSet>
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                         listed << before.value(RecentFiles::key(k));
                 }
             }
-            recent->NoteRecentFile(path);
+            recent->noteRecentFile(path);
             const QMap<QString, QString> after = store.snapshot();
             checkNothingDeleted(before, after);
             if (listed.contains(path))
@@ -252,13 +252,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case 1:
-            recent->LoadRecentMenu();
+            recent->loadRecentMenu();
             check(store.writes == writes, "loading the menu writes nothing");
             checkMenuLoaded(store, *items, menuBefore);
             break;
         case 2: {
             const QString path = decode.text();
-            check(recent->IsRecentFile(path) == menuBefore.contains(path), "a path is recent when the menu shows it");
+            check(recent->isRecentFile(path) == menuBefore.contains(path), "a path is recent when the menu shows it");
             check(store.writes == writes && shown(*items) == menuBefore, "asking changes nothing");
             break;
         }
@@ -266,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             recent.reset();
             items = std::make_unique<CheckedRecentItems>(log);
             recent = std::make_unique<RecentFiles>(store, *items);
-            recent->LoadRecentMenu();
+            recent->loadRecentMenu();
             check(store.writes == writes, "loading the menu writes nothing");
             checkMenuLoaded(store, *items, QStringList());
             break;

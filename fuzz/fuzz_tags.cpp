@@ -3,7 +3,7 @@
 #include "FakePlatform.h"
 #include "FuzzCheck.h"
 #include "TagCase.h"
-#include "app/Program.h"
+#include "core/app/Program.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "EditorHarness.h"
 #include "FuzzCheck.h"
 #include "TagCase.h"
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 using namespace FuzzCheck;
 

@@ -1,5 +1,5 @@
-#include "ProductNames.h"
-#include "ui/DesktopEditor.h"
+#include "core/app/ProductNames.h"
+#include "desktop/DesktopEditor.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Folders.h"
+#include "core/ports/Folders.h"
 
 #include <QSet>
 

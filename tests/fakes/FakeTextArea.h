@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextArea.h"
+#include "core/ports/TextArea.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Nobody.h"
-#include "platform/posix/LocalFileSystem.h"
+#include "system/posix/LocalFileSystem.h"
 
 #include <QByteArray>
 #include <functional>

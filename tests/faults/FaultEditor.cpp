@@ -1,6 +1,6 @@
 #include "FaultEditor.h"
 
-#include "ui/DocumentWindow.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QAction>
 #include <QDir>

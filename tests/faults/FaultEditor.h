@@ -1,9 +1,9 @@
 #pragma once
 
 #include "EditorFixture.h"
-#include "platform/posix/LocalFileSystem.h"
-#include "platform/posix/LocalFolders.h"
-#include "platform/qt/QtSettingsStore.h"
+#include "system/posix/LocalFileSystem.h"
+#include "system/posix/LocalFolders.h"
+#include "desktop/adapters/QtSettingsStore.h"
 
 #include <QByteArray>
 #include <QList>

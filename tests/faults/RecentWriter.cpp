@@ -1,7 +1,7 @@
 #include "RecentWriter.h"
 
 #include "Nobody.h"
-#include "files/RecentFiles.h"
+#include "core/files/RecentFiles.h"
 
 #include <QProcessEnvironment>
 

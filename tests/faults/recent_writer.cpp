@@ -4,9 +4,9 @@
 //                                                 the other ROLE (first, second), through marker files in STEPS
 // It prints what its menu showed and what the store holds, one "kind<TAB>fields" line each.
 #include "FakePlatform.h"
-#include "app/Program.h"
-#include "files/RecentFiles.h"
-#include "platform/qt/QtSettingsStore.h"
+#include "core/app/Program.h"
+#include "core/files/RecentFiles.h"
+#include "desktop/adapters/QtSettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -211,7 +211,7 @@ int note(const QString &role, const QString &prefix, int count, const QString &s
         const QString path = prefix + QString::number(number);
         steps.setNote(number);
         steps.beforeNote();
-        recent.NoteRecentFile(path);
+        recent.noteRecentFile(path);
         log.entries.clear();
         const QStringList shown = shownItems(items);
         mostShown = qMax(mostShown, int(shown.size()));

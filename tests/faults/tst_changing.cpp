@@ -3,9 +3,9 @@
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "ProductNames.h"
-#include "files/FileMessages.h"
-#include "ui/DocumentWindow.h"
+#include "core/app/ProductNames.h"
+#include "core/files/FileMessages.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QFile>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "RecentWriter.h"
-#include "files/RecentFiles.h"
-#include "platform/qt/QtSettingsStore.h"
+#include "core/files/RecentFiles.h"
+#include "desktop/adapters/QtSettingsStore.h"
 
 #include <QDir>
 #include <QFile>

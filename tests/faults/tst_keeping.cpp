@@ -7,8 +7,8 @@
 #include "FaultReport.h"
 #include "FileSnapshot.h"
 #include "SaveFixture.h"
-#include "platform/TextArea.h"
-#include "ui/DocumentWindow.h"
+#include "core/ports/TextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QFile>
 #include <QTest>

@@ -2,10 +2,10 @@
 #include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "ProductNames.h"
-#include "files/FileMessages.h"
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "core/app/ProductNames.h"
+#include "core/files/FileMessages.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QAction>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "platform/TextArea.h"
-#include "ui/DocumentWindow.h"
+#include "core/ports/TextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "SmallDisk.h"
-#include "ProductNames.h"
-#include "platform/TextArea.h"
-#include "ui/DocumentWindow.h"
+#include "core/app/ProductNames.h"
+#include "core/ports/TextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "RecentWriter.h"
-#include "files/RecentFiles.h"
+#include "core/files/RecentFiles.h"
 
 #include <QAction>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "FileSnapshot.h"
 #include "KernelProtection.h"
 #include "SharedFolderFixture.h"
-#include "platform/TextArea.h"
-#include "ui/DocumentWindow.h"
+#include "core/ports/TextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QApplication>
 #include <QDir>

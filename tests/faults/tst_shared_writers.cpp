@@ -5,7 +5,7 @@
 #include "FaultReport.h"
 #include "KernelProtection.h"
 #include "SharedFolderFixture.h"
-#include "platform/qt/QtPrinter.h"
+#include "desktop/adapters/QtPrinter.h"
 
 #include <QApplication>
 #include <QDir>

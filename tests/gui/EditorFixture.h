@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FakePlatform.h"
-#include "app/Program.h"
-#include "platform/KeyLockState.h"
-#include "ui/MainWindow.h"
-#include "ui/StatusTicker.h"
+#include "core/app/Program.h"
+#include "core/ports/KeyLockState.h"
+#include "desktop/windows/MainWindow.h"
+#include "desktop/widgets/StatusTicker.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform/qt/ScintillaTextArea.h"
+#include "desktop/widgets/ScintillaTextArea.h"
 
 #include <QAccessible>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "ui/TagToolbar.h"
+#include "desktop/widgets/TagToolbar.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "EditorFixture.h"
 
-#include "files/DialogFolders.h"
-#include "platform/posix/LocalFolders.h"
-#include "platform/qt/FileChooser.h"
-#include "platform/qt/FolderListing.h"
-#include "platform/qt/QtFileDialog.h"
+#include "core/files/DialogFolders.h"
+#include "system/posix/LocalFolders.h"
+#include "desktop/filedialog/FileChooser.h"
+#include "desktop/filedialog/FolderListing.h"
+#include "desktop/adapters/QtFileDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

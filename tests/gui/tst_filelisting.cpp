@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 
-#include "platform/qt/FileChooser.h"
-#include "platform/qt/FolderListing.h"
-#include "platform/qt/KindAndNameIconProvider.h"
-#include "platform/qt/QtFileDialog.h"
+#include "desktop/filedialog/FileChooser.h"
+#include "desktop/filedialog/FolderListing.h"
+#include "desktop/filedialog/KindAndNameIconProvider.h"
+#include "desktop/adapters/QtFileDialog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "EditorFixture.h"
 
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentStatusBar.h"
-#include "ui/DocumentWindow.h"
-#include "ui/Fonts.h"
-#include "ui/TagToolbar.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/widgets/DocumentStatusBar.h"
+#include "desktop/windows/DocumentWindow.h"
+#include "desktop/windows/Fonts.h"
+#include "desktop/widgets/TagToolbar.h"
 
 #include <QApplication>
 #include <QDir>

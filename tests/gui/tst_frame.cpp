@@ -1,10 +1,10 @@
 #include "EditorFixture.h"
 
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentStatusBar.h"
-#include "ui/DocumentWindow.h"
-#include "ui/TagToolbar.h"
-#include "ui/ThemeIcon.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/widgets/DocumentStatusBar.h"
+#include "desktop/windows/DocumentWindow.h"
+#include "desktop/widgets/TagToolbar.h"
+#include "desktop/windows/ThemeIcon.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "EditorFixture.h"
 
-#include "editing/TableText.h"
-#include "editing/ToolbarTable.h"
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentStatusBar.h"
-#include "ui/DocumentWindow.h"
-#include "ui/TagToolbar.h"
+#include "core/editing/TableText.h"
+#include "core/editing/ToolbarTable.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/widgets/DocumentStatusBar.h"
+#include "desktop/windows/DocumentWindow.h"
+#include "desktop/widgets/TagToolbar.h"
 
 #include <Qsci/qscicommandset.h>
 #include <QAccessible>

@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentStatusBar.h"
-#include "ui/DocumentWindow.h"
-#include "ui/TagToolbar.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/widgets/DocumentStatusBar.h"
+#include "desktop/windows/DocumentWindow.h"
+#include "desktop/widgets/TagToolbar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
-#include "platform/qt/QtPrintDialog.h"
-#include "platform/qt/QtPrinter.h"
+#include "desktop/adapters/QtPrintDialog.h"
+#include "desktop/adapters/QtPrinter.h"
 
 #include <QDialogButtonBox>
 #include <QPrintDialog>

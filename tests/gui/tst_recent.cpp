@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
-#include "platform/qt/QtSettingsStore.h"
-#include "ui/DocumentWindow.h"
+#include "desktop/adapters/QtSettingsStore.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "platform/qt/ScintillaTextArea.h"
-#include "editing/TagCommands.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "core/editing/TagCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -347,7 +347,7 @@ void TextAreaTest::rectangularSelectionBecomesOneRun()
     QCOMPARE(selected, QByteArray("bcd\r\nefg"));
 
     // Straight away, before the widget has shown the selection.
-    TagCommands::WrapSelection(*m_area, "<Strong>", "</Strong>");
+    TagCommands::wrapSelection(*m_area, "<Strong>", "</Strong>");
 
     QByteArray expected = QByteArray("abcd\r\nefgh\r\nijkl");
     expected.replace(expected.indexOf(selected), selected.size(), "<Strong>" + selected + "</Strong>");

@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 
-#include "app/Skeleton.h"
-#include "platform/qt/ScintillaTextArea.h"
-#include "ui/DocumentWindow.h"
-#include "ui/TagToolbar.h"
+#include "core/app/Skeleton.h"
+#include "desktop/widgets/ScintillaTextArea.h"
+#include "desktop/windows/DocumentWindow.h"
+#include "desktop/widgets/TagToolbar.h"
 
 #include <QApplication>
 #include <QImage>

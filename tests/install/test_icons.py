@@ -1,4 +1,4 @@
-"""The committed pictures are what src/ui/icons/make_icons.py draws: drawn again into a folder of the test's
+"""The committed pictures are what tools/make_icons.py draws: drawn again into a folder of the test's
 own, each equals the committed one byte for byte, and no picture stands beside them that it does not draw."""
 
 import os
@@ -10,9 +10,9 @@ import installed  # first: it puts the end-to-end harness on the path
 import harness
 
 SOURCE = os.path.normpath(os.path.join(installed.HERE, "..", ".."))
-SCRIPT = os.path.join(SOURCE, "src", "ui", "icons", "make_icons.py")
+SCRIPT = os.path.join(SOURCE, "tools", "make_icons.py")
 # The script's option, the committed folder, and which of the folder's files are pictures it draws.
-OUTPUTS = [("--pictures", "src/ui/icons", (".xpm", ".png")),
+OUTPUTS = [("--pictures", "src/desktop/pictures", (".xpm", ".png")),
            ("--theme", "data/icons", (".png", ".svg"))]
 
 

@@ -1,0 +1,147 @@
+#include "DocumentFiles.h"
+
+#include "core/ports/DocumentCreator.h"
+#include "FileMessages.h"
+#include "core/app/ProductNames.h"
+#include "RecentFiles.h"
+#include "core/ports/Document.h"
+#include "core/ports/DocumentFrame.h"
+#include "core/ports/FileDialog.h"
+#include "core/ports/FileSystem.h"
+#include "core/ports/MessageBox.h"
+#include "core/ports/MousePointer.h"
+#include "core/ports/PrintDialog.h"
+#include "core/ports/Printer.h"
+#include "core/ports/RecentFileItems.h"
+#include "core/ports/TextArea.h"
+
+DocumentFiles::DocumentFiles(const Platform &platform, DocumentCreator &creator, RecentFiles &recent)
+    : m_platform(platform), m_dialogFolders(platform.folders), m_creator(creator), m_recent(recent)
+{
+}
+
+std::optional<QString> DocumentFiles::askPath(bool save, const QString &proposed)
+{
+    const DialogFolders::Start start = m_dialogFolders.startFor(proposed);
+    FileDialog &dialog = m_platform.fileDialog;
+    const std::optional<QString> chosen = save ? dialog.showSave(start.folder, start.name) : dialog.showOpen(start.folder, start.name);
+    if (chosen)
+        m_dialogFolders.noteChosen(*chosen);
+    return chosen;
+}
+
+void DocumentFiles::openDocumentCommand()
+{
+    const std::optional<QString> chosen = askPath(false, QString());
+    if (!chosen)
+        return;
+    const QString path = *chosen;
+    // A size that cannot be read (a name typed for a file that does not exist) goes on to the
+    // load, which tells the user the file cannot be opened.
+    const std::optional<qint64> size = m_platform.files.size(path);
+    if (size && *size > OpenLimit) {
+        m_platform.messages.show(FileMessages::fileTooLarge, MessageBox::Icon::None, ProductNames::title);
+        return;
+    }
+    loadDocument(path);
+    m_recent.noteRecentFile(path);
+}
+
+bool DocumentFiles::loadDocument(const QString &path)
+{
+    // The file is read whole before any window exists, so a file that fails halfway takes no
+    // slot and shows no part of itself.
+    FileSystem::ReadResult read;
+    {
+        BusyPointer busy(m_platform.pointer);
+        read = m_platform.files.readAll(path);
+    }
+    if (!read.bytes) {
+        m_platform.messages.show(FileMessages::cannotOpen + path, MessageBox::Icon::None, ProductNames::title);
+        return false;
+    }
+    // No hourglass over the message that no document slot is left.
+    Document *document = m_creator.createDocumentWindow();
+    if (!document)
+        return false;
+    BusyPointer busy(m_platform.pointer);
+    document->setCaption(path.toUpper());
+    document->setFilePath(path);
+    document->textArea().loadBytes(*read.bytes);
+    document->setModified(false);
+    document->show();
+    return true;
+}
+
+void DocumentFiles::reopenRecent(int index)
+{
+    if (index < 0 || index >= RecentFileItems::Count || !m_platform.recentItems.isItemVisible(index))
+        return;
+    loadDocument(m_platform.recentItems.itemCaption(index));
+    m_recent.loadRecentMenu();
+}
+
+QString DocumentFiles::proposedName(const Document &document)
+{
+    const QString caption = document.caption();
+    if (caption.startsWith(QLatin1StringView("Untitled")))
+        return QStringLiteral("Untitled.txt");
+    // Names are case-sensitive here, so the upper-cased caption would name another file: the
+    // proposal is the path the document was read from or saved to.
+    if (!document.filePath().isEmpty())
+        return document.filePath();
+    return caption;
+}
+
+bool DocumentFiles::saveCommand(Document &document)
+{
+    const QString name = askSaveName(proposedName(document));
+    if (name.isEmpty())
+        return false;
+    const bool written = writeDocument(name, document);
+    m_recent.noteRecentFile(name);
+    return written;
+}
+
+QString DocumentFiles::askSaveName(const QString &proposed)
+{
+    return askPath(true, proposed).value_or(QString());
+}
+
+bool DocumentFiles::writeDocument(const QString &path, Document &fallback)
+{
+    Document *active = m_platform.frame.activeDocument();
+    Document &document = active ? *active : fallback;
+    // Appended in place: a large text is not copied a second time.
+    QByteArray bytes = document.textArea().text();
+    bytes.append("\r\n");
+    QString error;
+    {
+        BusyPointer busy(m_platform.pointer);
+        error = m_platform.files.writeAll(path, bytes);
+    }
+    if (!error.isEmpty()) {
+        m_platform.messages.show(error, MessageBox::Icon::Exclamation, ProductNames::title);
+        return false;
+    }
+    document.setCaption(path.toUpper());
+    document.setFilePath(path);
+    document.setModified(false);
+    return true;
+}
+
+void DocumentFiles::printCommand(Document &document)
+{
+    TextArea &area = document.textArea();
+    PrintDialog &dialog = document.printDialog();
+    const bool selection = area.selLength() > 0;
+    dialog.setFlags(PrintDialog::NoPageNumbers | (selection ? PrintDialog::Selection : 0));
+    if (!dialog.showPrinter())
+        return;
+    // Each step is tried whatever the one before did; a printer that fails says nothing.
+    Printer &printer = m_platform.printer;
+    printer.printEmptyLine();
+    const bool onlySelection = selection && dialog.chosenRange() == PrintDialog::Range::Selection;
+    printer.printLine(onlySelection ? area.selText() : area.text());
+    printer.endDocument();
+}

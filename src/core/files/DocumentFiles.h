@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DialogFolders.h"
+#include "core/ports/Platform.h"
+
+#include <QString>
+
+#include <optional>
+
+class Document;
+class DocumentCreator;
+class RecentFiles;
+
+// Opening, saving and printing documents.
+class DocumentFiles
+{
+public:
+    // The Open command refuses files larger than this; reading a listed file again does not.
+    static constexpr qint64 OpenLimit = 65000;
+
+    DocumentFiles(const Platform &platform, DocumentCreator &creator, RecentFiles &recent);
+
+    void openDocumentCommand();
+    // Reads the file whole into a new document window; false (after telling the user) when it cannot.
+    bool loadDocument(const QString &path);
+    void reopenRecent(int index);
+
+    // The Save command of a document window; true when the document was written.
+    bool saveCommand(Document &document);
+    // The name the Save dialog proposes for a document.
+    static QString proposedName(const Document &document);
+    // The path chosen in the Save dialog, or empty text when it was cancelled.
+    QString askSaveName(const QString &proposed);
+    // Writes the active document's text and a final CR LF; true when it was written.
+    bool writeDocument(const QString &path, Document &fallback);
+
+    void printCommand(Document &document);
+
+private:
+    // The Open or Save dialog, opened where the folder rule says; the chosen path, if any.
+    std::optional<QString> askPath(bool save, const QString &proposed);
+
+    Platform m_platform;
+    DialogFolders m_dialogFolders;
+    DocumentCreator &m_creator;
+    RecentFiles &m_recent;
+};

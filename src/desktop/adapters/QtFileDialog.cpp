@@ -1,0 +1,26 @@
+#include "QtFileDialog.h"
+
+#include "desktop/filedialog/FileChooser.h"
+
+std::optional<QString> QtFileDialog::showOpen(const QString &folder, const QString &fileName)
+{
+    return show(FileChooser::Mode::Open, folder, fileName);
+}
+
+std::optional<QString> QtFileDialog::showSave(const QString &folder, const QString &fileName)
+{
+    return show(FileChooser::Mode::Save, folder, fileName);
+}
+
+std::optional<QString> QtFileDialog::show(FileChooser::Mode mode, const QString &folder, const QString &fileName)
+{
+    // The Open dialog takes a name that does not exist yet; the Save dialog replaces without asking.
+    FileChooser dialog(&m_parent, mode,
+                       {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
+    dialog.setObjectName(QStringLiteral("CMDialog1"));
+    dialog.setFolder(folder);
+    dialog.setFileName(fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosenPath();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/ports/RecentFileItems.h"
+
+#include <QList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+// The recent-file items at the end of the frame's File menu, hidden until the list fills them.
+class RecentFileMenuItems : public RecentFileItems
+{
+public:
+    // Adds the items to the end of the menu; choosing one calls reopen with its index.
+    RecentFileMenuItems(QMenu &menu, const std::function<void(int)> &reopen);
+
+    QString itemCaption(int index) const override;
+    void setItemCaption(int index, const QString &caption) override;
+    bool isItemVisible(int index) const override;
+    void showItem(int index) override;
+
+private:
+    QList<QAction *> m_items;
+};
