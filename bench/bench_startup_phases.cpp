@@ -17,9 +17,9 @@
 #include "desktop/adapters/X11KeyLockState.h"
 #include "desktop/widgets/DocumentStatusBar.h"
 #include "desktop/windows/DocumentWindow.h"
-#include "desktop/windows/Fonts.h"
+#include "desktop/widgets/Fonts.h"
 #include "desktop/windows/MainWindow.h"
-#include "desktop/windows/Pictures.h"
+#include "desktop/widgets/Pictures.h"
 #include "desktop/widgets/StatusTicker.h"
 #include "desktop/widgets/TagToolbar.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/ProductNames.h"
+#include "core/ProductNames.h"
 #include "desktop/DesktopEditor.h"
 
 #include <QApplication>

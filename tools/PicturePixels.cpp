@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     }
     QTextStream text(&out);
     text << "// Made by the build from the picture files in src/desktop/pictures; not to be edited.\n"
-            "#include \"desktop/windows/PicturePixels.h\"\n\n"
+            "#include \"desktop/widgets/PicturePixels.h\"\n\n"
             "namespace {\n\n"
          << pixels << "} // namespace\n\n"
          << "const PicturePixels::Picture PicturePixels::pictures[] = {\n"

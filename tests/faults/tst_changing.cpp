@@ -3,7 +3,7 @@
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "core/app/ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/files/FileMessages.h"
 #include "desktop/windows/DocumentWindow.h"
 

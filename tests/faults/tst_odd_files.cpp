@@ -2,7 +2,7 @@
 #include "CaseFolder.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
-#include "core/app/ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/files/FileMessages.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/windows/DocumentWindow.h"

@@ -4,7 +4,7 @@
 #include "FaultEditor.h"
 #include "FaultReport.h"
 #include "SmallDisk.h"
-#include "core/app/ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/ports/TextArea.h"
 #include "desktop/windows/DocumentWindow.h"
 

@@ -3,7 +3,7 @@
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/widgets/DocumentStatusBar.h"
 #include "desktop/windows/DocumentWindow.h"
-#include "desktop/windows/Fonts.h"
+#include "desktop/widgets/Fonts.h"
 #include "desktop/widgets/TagToolbar.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Program.h"
 
 #include "Messages.h"
-#include "ProductNames.h"
+#include "core/ProductNames.h"
 #include "Skeleton.h"
 #include "core/editing/TagCommands.h"
 #include "core/editing/ToolbarTable.h"

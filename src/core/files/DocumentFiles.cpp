@@ -2,7 +2,7 @@
 
 #include "core/ports/DocumentCreator.h"
 #include "FileMessages.h"
-#include "core/app/ProductNames.h"
+#include "core/ProductNames.h"
 #include "RecentFiles.h"
 #include "core/ports/Document.h"
 #include "core/ports/DocumentFrame.h"

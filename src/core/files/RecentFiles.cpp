@@ -1,6 +1,6 @@
 #include "RecentFiles.h"
 
-#include "core/app/ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/ports/RecentFileItems.h"
 #include "core/ports/SettingsStore.h"
 

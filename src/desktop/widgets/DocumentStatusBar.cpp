@@ -1,7 +1,7 @@
 #include "DocumentStatusBar.h"
 
-#include "desktop/windows/Fonts.h"
-#include "core/app/ProductNames.h"
+#include "desktop/widgets/Fonts.h"
+#include "core/ProductNames.h"
 #include "StatusTicker.h"
 
 #include <QAccessibleWidget>

@@ -2,7 +2,7 @@
 
 #include "ClickThroughToolTips.h"
 #include "FlowLayout.h"
-#include "desktop/windows/Pictures.h"
+#include "desktop/widgets/Pictures.h"
 #include "core/editing/TableText.h"
 #include "core/editing/ToolbarTable.h"
 

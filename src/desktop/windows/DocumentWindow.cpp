@@ -1,7 +1,7 @@
 #include "DocumentWindow.h"
 
 #include "desktop/widgets/DocumentStatusBar.h"
-#include "Fonts.h"
+#include "desktop/widgets/Fonts.h"
 #include "MenuTable.h"
 #include "desktop/widgets/TagToolbar.h"
 #include "Twips.h"

@@ -2,8 +2,8 @@
 
 #include "DocumentWindow.h"
 #include "MenuTable.h"
-#include "Pictures.h"
-#include "core/app/ProductNames.h"
+#include "desktop/widgets/Pictures.h"
+#include "core/ProductNames.h"
 #include "desktop/adapters/RecentFileMenuItems.h"
 #include "Twips.h"
 #include "core/ports/ProgramEvents.h"
