@@ -1,10 +1,15 @@
 #include "FakePlatform.h"
-#include "core/app/Program.h"
+#include "core/app/Messages.h"
+#include "core/app/RunEnd.h"
+#include "core/ports/ChangesQuestion.h"
+#include "core/ports/EndRequests.h"
+#include "core/ports/OpenDocuments.h"
 #include "core/ports/SessionSave.h"
 #include "system/posix/StopSignals.h"
 
 #include <QTest>
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -40,23 +45,60 @@ public:
     QList<int> received;
 };
 
+// The open windows; a closed one leaves the list.
+class FakeOpenDocuments : public OpenDocuments
+{
+public:
+    QList<Document *> openDocuments() const override { return open; }
+
+    QList<Document *> open;
+};
+
+// Puts the program's question about a document and answers it from a list, Cancel once that is empty.
+// Its Save is a Save dialog that the user cancelled.
+class FakeQuestion : public ChangesQuestion
+{
+public:
+    explicit FakeQuestion(EventLog &log) : m_log(log) {}
+    Choice ask(Document &document) override
+    {
+        m_log.add(QStringLiteral("ask ") + Messages::saveChanges(document.caption()));
+        // A copy runs, so that it may clear whileAsking from inside.
+        if (const std::function<void()> now = whileAsking)
+            now();
+        return choices.isEmpty() ? Choice::Cancel : choices.takeFirst();
+    }
+    bool save(Document &) override
+    {
+        m_log.add(QStringLiteral("save"));
+        return false;
+    }
+
+    QList<Choice> choices;
+    // Runs while the question is on screen, as the session manager or a stop signal may.
+    std::function<void()> whileAsking;
+
+private:
+    EventLog &m_log;
+};
+
 // The start-up window and Untitled:2, those given changed.
 struct Editor
 {
     explicit Editor(const QList<int> &changed)
     {
-        program.startUp();
-        program.newDocument();
+        second.setCaption(QStringLiteral("Untitled:2"));
+        documents.open = {&first, &second};
         for (int number : changed)
-            fake.document(number - 1)->modified = true;
-        fake.log.entries.clear();
+            (number == 1 ? first : second).modified = true;
+        log.entries.clear();
     }
 
-    // What was asked, told and ended, in order; activations and the rest are left out.
+    // What was asked, told and ended, in order.
     QStringList seen() const
     {
         QStringList kept;
-        for (const QString &entry : fake.log.entries) {
+        for (const QString &entry : log.entries) {
             if (entry.startsWith(QLatin1String("ask ")) || entry == "exit" || entry.startsWith(QLatin1String("end by"))
                 || entry == "allows questions" || entry == "cancel end")
                 kept << entry;
@@ -64,13 +106,29 @@ struct Editor
         return kept;
     }
 
-    FakePlatform fake;
-    Program program {fake.platform()};
+    // The window closes the way the desktop closes it, once it was let.
+    void close(FakeDocument &document)
+    {
+        documents.open.removeOne(&document);
+        end.documentClosed();
+    }
+
+    EventLog log;
+    FakeDocument first {log, 1};
+    FakeDocument second {log, 2};
+    FakeOpenDocuments documents;
+    FakeQuestion question {log};
+    FakeProcess process {log};
+    RunEnd end {documents, question, process};
 };
+
+// What comes from outside while the first question of Exit is up.
+enum class During { Logout, Die, SignalAndAnotherClose };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Choice)
+Q_DECLARE_METATYPE(During)
 
 class SessionEndTest : public QObject
 {
@@ -79,12 +137,14 @@ class SessionEndTest : public QObject
 private slots:
     void logoutAsksAsExitDoes_data();
     void logoutAsksAsExitDoes();
-    void logoutWhileAQuestionIsUpIsCancelled();
+    void whatComesWhileAQuestionIsUpWaitsForIt_data();
+    void whatComesWhileAQuestionIsUpWaitsForIt();
     void aLaterCancelledLogoutTakesTheAgreementBack();
     void stopSignals_data();
     void stopSignals();
     void aSignalDuringACloseQuestionEndsAfterTheClose_data();
     void aSignalDuringACloseQuestionEndsAfterTheClose();
+    void aSignalIsSpentWhenItsQuestionsAreAnswered();
     void signalsReachTheEventLoopInOrder();
 };
 
@@ -119,42 +179,69 @@ void SessionEndTest::logoutAsksAsExitDoes()
     QFETCH(QStringList, atLogout);
     QFETCH(QStringList, atDie);
     Editor editor(changed);
-    editor.fake.messages.choices = choices;
-    FakeSessionSave save(editor.fake.log, allows);
+    editor.question.choices = choices;
+    FakeSessionSave save(editor.log, allows);
 
-    editor.program.sessionSaving(save);
+    editor.end.sessionSaving(save);
     QCOMPARE(editor.seen(), atLogout);
-    editor.fake.log.entries.clear();
-    editor.program.sessionEnds();
+    editor.log.entries.clear();
+    editor.end.sessionEnds();
     QCOMPARE(editor.seen(), atDie);
 }
 
-void SessionEndTest::logoutWhileAQuestionIsUpIsCancelled()
+void SessionEndTest::whatComesWhileAQuestionIsUpWaitsForIt_data()
 {
-    Editor editor({1});
-    FakeSessionSave save(editor.fake.log, true);
-    editor.fake.messages.whileAsking = [&] {
-        editor.fake.messages.whileAsking = nullptr;
-        editor.program.sessionSaving(save);
-    };
-    editor.fake.messages.choices = {Choice::Cancel};
+    QTest::addColumn<During>("during");
+    QTest::addColumn<QList<Choice>>("choices");  // in the order the questions are answered
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("a logout is cancelled") << During::Logout << QList<Choice> {} << QStringList {askFirst, "cancel end"};
+    QTest::newRow("a Die is left to the question") << During::Die << QList<Choice> {} << QStringList {askFirst};
+    QTest::newRow("a signal, then another window closes: the end stays Exit's")
+        << During::SignalAndAnotherClose << QList<Choice> {Choice::Discard} << QStringList {askFirst, askSecond};
+}
 
-    editor.program.exitProgram();
-    QCOMPARE(editor.seen(), (QStringList {askFirst, "cancel end"}));
+void SessionEndTest::whatComesWhileAQuestionIsUpWaitsForIt()
+{
+    QFETCH(During, during);
+    QFETCH(QList<Choice>, choices);
+    QFETCH(QStringList, seen);
+    Editor editor({1, 2});
+    FakeSessionSave save(editor.log, true);
+    editor.question.choices = choices;
+    editor.question.whileAsking = [&] {
+        editor.question.whileAsking = nullptr;
+        switch (during) {
+        case During::Logout:
+            editor.end.sessionSaving(save);
+            break;
+        case During::Die:
+            editor.end.sessionEnds();
+            break;
+        case During::SignalAndAnotherClose:
+            editor.end.stopSignal(SIGTERM);
+            if (editor.end.documentMayClose(editor.second))
+                editor.close(editor.second);
+            break;
+        }
+    };
+
+    QVERIFY(!editor.end.exitProgram());
+    QCOMPARE(editor.seen(), seen);
+    QCOMPARE(editor.process.exits, 0);
 }
 
 void SessionEndTest::aLaterCancelledLogoutTakesTheAgreementBack()
 {
     Editor editor({1});
-    FakeSessionSave save(editor.fake.log, true);
-    editor.fake.messages.choices = {Choice::Discard, Choice::Cancel, Choice::Cancel};
-    editor.program.sessionSaving(save);
-    editor.program.sessionSaving(save);
-    editor.fake.log.entries.clear();
+    FakeSessionSave save(editor.log, true);
+    editor.question.choices = {Choice::Discard, Choice::Cancel, Choice::Cancel};
+    editor.end.sessionSaving(save);
+    editor.end.sessionSaving(save);
+    editor.log.entries.clear();
 
-    editor.program.sessionEnds();
+    editor.end.sessionEnds();
     QCOMPARE(editor.seen(), QStringList {askFirst});
-    QCOMPARE(editor.fake.process.exits, 0);
+    QCOMPARE(editor.process.exits, 0);
 }
 
 void SessionEndTest::stopSignals_data()
@@ -184,14 +271,14 @@ void SessionEndTest::stopSignals()
     QFETCH(QList<Choice>, choices);
     QFETCH(QStringList, seen);
     Editor editor(changed);
-    editor.fake.messages.choices = choices;
-    editor.fake.messages.whileAsking = [&] {
+    editor.question.choices = choices;
+    editor.question.whileAsking = [&] {
         const int signal = signalsWhileAsking.isEmpty() ? 0 : signalsWhileAsking.takeFirst();
         if (signal != 0)
-            editor.program.stopSignal(signal);
+            editor.end.stopSignal(signal);
     };
 
-    editor.program.stopSignal(SIGTERM);
+    editor.end.stopSignal(SIGTERM);
     QCOMPARE(editor.seen(), seen);
 }
 
@@ -211,22 +298,30 @@ void SessionEndTest::aSignalDuringACloseQuestionEndsAfterTheClose()
     QFETCH(QList<Choice>, choices);
     QFETCH(QStringList, seen);
     Editor editor({1, 2});
-    editor.fake.messages.choices = choices;
-    editor.fake.messages.whileAsking = [&] {
-        editor.fake.messages.whileAsking = nullptr;
-        editor.program.stopSignal(SIGTERM);
+    editor.question.choices = choices;
+    editor.question.whileAsking = [&] {
+        editor.question.whileAsking = nullptr;
+        editor.end.stopSignal(SIGTERM);
     };
-    FakeDocument *first = editor.fake.document(0);
 
-    if (editor.program.documentMayClose(*first)) {
-        editor.fake.frame.close(first);
-        editor.program.documentClosed(*first);
-    }
+    if (editor.end.documentMayClose(editor.first))
+        editor.close(editor.first);
     QCOMPARE(editor.seen(), seen);
     // Answered, the signal is spent: the next one asks again instead of ending the program.
-    editor.fake.log.entries.clear();
-    editor.program.stopSignal(SIGTERM);
-    QCOMPARE(editor.fake.process.signalEnds, QList<int> {});
+    editor.log.entries.clear();
+    editor.end.stopSignal(SIGTERM);
+    QCOMPARE(editor.process.signalEnds, QList<int> {});
+}
+
+void SessionEndTest::aSignalIsSpentWhenItsQuestionsAreAnswered()
+{
+    Editor editor({1});
+    editor.question.whileAsking = [&] { editor.end.stopSignal(SIGTERM); };
+
+    editor.end.exitProgram();
+    // A later question takes the first signal that comes while it is up as a request again.
+    QVERIFY(!editor.end.documentMayClose(editor.first));
+    QCOMPARE(editor.seen(), (QStringList {askFirst, askFirst}));
 }
 
 void SessionEndTest::signalsReachTheEventLoopInOrder()

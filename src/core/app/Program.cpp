@@ -10,30 +10,11 @@
 #include "core/ports/MessageBox.h"
 #include "core/ports/MousePointer.h"
 #include "core/ports/Process.h"
-#include "core/ports/SessionSave.h"
 #include "core/ports/TextArea.h"
 
-#include <utility>
-
-// Marks questions about changed text as being on screen, for the stop signals that come meanwhile.
-class Program::Asking
-{
-public:
-    explicit Asking(Program &program) : m_program(program) { ++m_program.m_asking; }
-    ~Asking()
-    {
-        if (--m_program.m_asking == 0)
-            m_program.m_signalledWhileAsking = false;
-    }
-    Asking(const Asking &) = delete;
-    Asking &operator=(const Asking &) = delete;
-
-private:
-    Program &m_program;
-};
-
 Program::Program(const Platform &platform)
-    : m_platform(platform), m_recent(platform.settings, platform.recentItems), m_files(platform, *this, m_recent)
+    : m_platform(platform), m_recent(platform.settings, platform.recentItems), m_files(platform, *this, m_recent),
+      m_question(platform.frame, platform.messages, m_files), m_runEnd(*this, m_question, platform.process)
 {
 }
 
@@ -94,97 +75,22 @@ void Program::reopenRecent(int index)
 
 bool Program::exitProgram()
 {
-    if (!mayDropAllChanges())
-        return false;
-    m_platform.process.exitNow();
-    return true;
-}
-
-bool Program::anyChanged() const
-{
-    for (const Document *document : m_table.openDocuments()) {
-        if (document->isModified())
-            return true;
-    }
-    return false;
-}
-
-bool Program::mayDropAllChanges()
-{
-    const Asking asking(*this);
-    for (Document *document : m_table.openDocuments()) {
-        if (!mayDropChanges(*document))
-            return false;
-    }
-    return true;
+    return m_runEnd.exitProgram();
 }
 
 void Program::sessionSaving(SessionSave &save)
 {
-    m_sessionEndAgreed = false;
-    // A question that is up already is the user's to answer first: the session cannot end before.
-    if (m_asking > 0) {
-        save.cancelEnd();
-        return;
-    }
-    const Asking asking(*this);
-    // Where the session manager forbids questions, the changes go with the session: the program keeps
-    // nothing of a document but what was saved.
-    if (anyChanged() && save.allowsQuestions() && !mayDropAllChanges()) {
-        save.cancelEnd();
-        return;
-    }
-    m_sessionEndAgreed = true;
+    m_runEnd.sessionSaving(save);
 }
 
 void Program::sessionEnds()
 {
-    if (m_sessionEndAgreed) {
-        m_platform.process.exitNow();
-        return;
-    }
-    // Told to end unasked: the questions of Exit, unless they are on screen already.
-    if (m_asking == 0)
-        exitProgram();
+    m_runEnd.sessionEnds();
 }
 
 void Program::stopSignal(int signal)
 {
-    if (m_asking > 0) {
-        // The first signal is answered by the questions on screen; a second one insists.
-        if (m_signalledWhileAsking)
-            m_platform.process.endBySignal(signal);
-        m_signalledWhileAsking = true;
-        return;
-    }
-    endForSignal();
-}
-
-void Program::endForSignal()
-{
-    const Asking asking(*this);
-    m_signalledWhileAsking = true;
-    exitProgram();
-}
-
-bool Program::mayDropChanges(Document &document)
-{
-    if (!document.isModified())
-        return true;
-    // The document asked about comes to the front first, so that the question, the frame's title and
-    // what a screen reader reads all name it; a Cancel leaves the user there. Save writes it as the
-    // active document.
-    m_platform.frame.activate(document);
-    const QString name = document.filePath().isEmpty() ? document.caption() : document.filePath();
-    switch (m_platform.messages.askUnsaved(Messages::saveChanges(name), ProductNames::title)) {
-    case MessageBox::UnsavedChoice::Save:
-        return m_files.saveCommand(document);
-    case MessageBox::UnsavedChoice::Discard:
-        return true;
-    case MessageBox::UnsavedChoice::Cancel:
-        break;
-    }
-    return false;
+    m_runEnd.stopSignal(signal);
 }
 
 void Program::toolbarButton(Document &document, const QString &key)
@@ -234,18 +140,11 @@ void Program::documentResized(Document &document, bool minimized, int innerWidth
 
 bool Program::documentMayClose(Document &document)
 {
-    const bool outermost = m_asking == 0;
-    const Asking asking(*this);
-    const bool mayClose = mayDropChanges(document);
-    // A stop signal that came while this document was asked about wants the whole program ended: once the
-    // document has gone, the others are asked about.
-    m_endAfterClose = mayClose && outermost && m_signalledWhileAsking;
-    return mayClose;
+    return m_runEnd.documentMayClose(document);
 }
 
 void Program::documentClosed(Document &document)
 {
     m_table.forget(&document);
-    if (std::exchange(m_endAfterClose, false))
-        endForSignal();
+    m_runEnd.documentClosed();
 }
