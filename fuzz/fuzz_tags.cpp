@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 #include "TagCase.h"
 #include "core/app/Program.h"
+#include "core/editing/TagTable.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "EditorHarness.h"
 #include "FuzzCheck.h"
 #include "TagCase.h"
+#include "core/editing/TagTable.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/windows/DocumentWindow.h"
 
