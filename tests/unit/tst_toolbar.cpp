@@ -229,7 +229,7 @@ void ToolbarTest::fileCommandRunsItsOwnAction()
     QFETCH(bool, fromDocument);
     QFETCH(QString, mark);
 
-    // What each file command leaves in the log first; a command leaves its own mark and no other's.
+    // The mark each file command leaves in the fakes' log: its own, and no other command's.
     const QStringList marks {"create 3", "open dialog", "save dialog", "print dialog", "exit"};
     Session s;
     const qsizetype logged = s.fake.log.entries.size();
