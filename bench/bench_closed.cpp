@@ -38,7 +38,7 @@ void cycle(BenchProgram &p, const QString &path)
     if (!window)
         return;
     type(window->textControl(), QStringLiteral("Some words typed into the page "));
-    p.program.toolbarButton(*window, QStringLiteral("H1"));
+    p.program.run(Command::Tag::Heading1, window);
     QCoreApplication::processEvents();
     window->setModified(false);
     p.frame.mdiArea()->closeActiveSubWindow();

@@ -309,7 +309,7 @@ void LargeBench::measureReaderQuestions(qsizetype position)
 
 void LargeBench::measureTagCommand(const QString &variant)
 {
-    const TagCommand *h1 = TagTable::find(u"H1");
+    const TagCommand *h1 = &TagTable::command(Command::Tag::Heading1);
     QList<double> command, commandPaint;
     for (int r = 0; r < times(std::max(m_reps, 9)); ++r) {
         const qsizetype start = middleLineStart() + 10 + r * 4000;

@@ -2,6 +2,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
+#include "core/commands/CommandTable.h"
 #include "core/editing/TagTable.h"
 
 namespace {
@@ -9,6 +10,16 @@ namespace {
 QByteArray bytes(std::string_view text)
 {
     return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// The key of the toolbar button that runs the tag command.
+QString keyOf(Command::Tag tag)
+{
+    for (const ToolbarButton &button : CommandTable::toolbar()) {
+        if (button.command == tag)
+            return QString::fromLatin1(button.key.data(), qsizetype(button.key.size()));
+    }
+    return QString();
 }
 
 } // namespace
@@ -41,8 +52,7 @@ TagCase TagCase::decode(const std::uint8_t *data, std::size_t size)
     case TagCommand::Kind::ClearDocument:
         break;
     }
-    const QString key = QString::fromLatin1(command.key.data(), qsizetype(command.key.size()));
-    return {&command, key, text, start, length, expected, caret};
+    return {&command, keyOf(command.tag), text, start, length, expected, caret};
 }
 
 QByteArray TagCase::describe() const

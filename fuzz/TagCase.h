@@ -18,7 +18,7 @@ struct TagCase
     static TagCase decode(const std::uint8_t *data, std::size_t size);
 
     const TagCommand *command;
-    QString key;
+    QString key;  // of the button that runs the command, to describe the case
     QByteArray text;
     qsizetype selStart;
     qsizetype selLength;

@@ -1,9 +1,10 @@
 // The tag buttons on any text, caret and selection, through the program's own dispatch of a
-// button key, on the in-memory text area of the tests. The input is decoded by TagCase.
+// button's command, on the in-memory text area of the tests. The input is decoded by TagCase.
 #include "FakePlatform.h"
 #include "FuzzCheck.h"
 #include "TagCase.h"
 #include "core/app/Program.h"
+#include "core/editing/TagTable.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     area.select(c.selStart, c.selLength);
     checkBytes(area.selText(), c.text.mid(c.selStart, c.selLength), "the selection is the chosen slice");
 
-    program.toolbarButton(document, c.key);
+    program.run(c.command->tag, &document);
     checkBytes(area.text(), c.expectedText, "the text after the button");
     checkOffset(area.selStart(), c.expectedCaret, "the caret after the button");
     checkOffset(area.selLength(), 0, "nothing is selected after the button");

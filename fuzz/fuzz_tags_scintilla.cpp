@@ -1,9 +1,10 @@
 // The tag buttons on any text, caret and selection, through the program's own dispatch of a
-// button key, on the real text area (QScintilla, 8-bit) of a document window. The input is
+// button's command, on the real text area (QScintilla, 8-bit) of a document window. The input is
 // decoded by TagCase; selections may start or end between the CR and the LF of a line end.
 #include "EditorHarness.h"
 #include "FuzzCheck.h"
 #include "TagCase.h"
+#include "core/editing/TagTable.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/windows/DocumentWindow.h"
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkOffset(area.selLength(), c.selLength, "the text area keeps the selection length as set");
 
     area.clearFocus();
-    harness->program.toolbarButton(harness->window(), c.key);
+    harness->program.run(c.command->tag, &harness->window());
     checkBytes(area.text(), c.expectedText, "the text after the button");
     checkOffset(area.selStart(), c.expectedCaret, "the caret after the button");
     checkOffset(area.caretOffset(), c.expectedCaret, "the caret itself is there, not only the selection start");

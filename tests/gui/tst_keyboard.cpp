@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
-#include "core/editing/TableText.h"
-#include "core/editing/ToolbarTable.h"
+#include "core/commands/CommandTable.h"
+#include "core/commands/TableText.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/widgets/DocumentStatusBar.h"
 #include "desktop/windows/DocumentWindow.h"
@@ -169,7 +169,7 @@ void KeyboardTest::paneKeysGoToTheToolbarAndBack()
 void KeyboardTest::arrowsHomeAndEndMoveThroughTheButtonsInOrder()
 {
     QStringList keys;
-    for (const ToolbarButton &b : ToolbarTable::buttons())
+    for (const ToolbarButton &b : CommandTable::toolbar())
         keys << TableText::toString(b.key);
     press(Qt::Key_F6);
     for (int i = 1; i < keys.size(); ++i) {
@@ -302,7 +302,7 @@ void KeyboardTest::toolbarAndButtonsHaveNamesAndDescriptions()
     QAccessibleInterface *toolbar = QAccessible::queryAccessibleInterface(document()->toolbar());
     QCOMPARE(toolbar->role(), QAccessible::ToolBar);
     QVERIFY(!toolbar->text(QAccessible::Name).isEmpty());
-    for (const ToolbarButton &b : ToolbarTable::buttons()) {
+    for (const ToolbarButton &b : CommandTable::toolbar()) {
         QAccessibleInterface *accessible =
             QAccessible::queryAccessibleInterface(button(TableText::toString(b.key)));
         QCOMPARE(accessible->text(QAccessible::Name), TableText::toString(b.caption));

@@ -385,7 +385,7 @@ void DocumentFilesTest::brokenPrinterIsQuiet()
 {
     Fixture f;
     f.fake.printer.broken = true;
-    f.program.toolbarButton(*f.fake.document(0), QStringLiteral("Print"));
+    f.program.run(Command::File::Print, f.fake.document(0));
     QCOMPARE(f.fake.log.entries.filter(QStringLiteral("print")).size(), 3);
     QVERIFY(f.fake.log.entries.contains(QStringLiteral("end document")));
     QVERIFY(f.fake.messages.shown.isEmpty());

@@ -1,5 +1,6 @@
 #include "FakeTextArea.h"
-#include "core/editing/TableText.h"
+#include "core/commands/CommandTable.h"
+#include "core/commands/TableText.h"
 #include "core/editing/TagCommands.h"
 #include "core/editing/TagTable.h"
 
@@ -26,9 +27,18 @@ void prepare(FakeTextArea &area, const QByteArray &text, qsizetype start, qsizet
     area.calls.clear();
 }
 
+// The row of the tag table that the button with that key runs; null when it runs none.
+const TagCommand *tagOfButton(const QString &key)
+{
+    const std::optional<Command> command = CommandTable::forKey(key);
+    if (!command || !command->tag())
+        return nullptr;
+    return &TagTable::command(*command->tag());
+}
+
 bool press(FakeTextArea &area, const QString &key)
 {
-    const TagCommand *command = TagTable::find(key);
+    const TagCommand *command = tagOfButton(key);
     if (!command)
         return false;
     TagCommands::run(area, *command);
@@ -183,17 +193,22 @@ void TagCommandsTest::keysAreExact_data()
 void TagCommandsTest::keysAreExact()
 {
     QFETCH(QString, key);
-    QCOMPARE(TagTable::find(key), nullptr);
+    QCOMPARE(tagOfButton(key), nullptr);
 }
 
 void TagCommandsTest::tableHasEachKeyOnce()
 {
     QSet<QString> seen;
     for (const TagCommand &command : TagTable::commands()) {
-        const QString key = TableText::toString(command.key);
-        QVERIFY2(!seen.contains(key), qPrintable(key));
-        seen.insert(key);
-        QCOMPARE(TagTable::find(key), &command);
+        QCOMPARE(&TagTable::command(command.tag), &command);
+        for (const ToolbarButton &button : CommandTable::toolbar()) {
+            if (button.command != command.tag)
+                continue;
+            const QString key = TableText::toString(button.key);
+            QVERIFY2(!seen.contains(key), qPrintable(key));
+            seen.insert(key);
+            QCOMPARE(tagOfButton(key), &command);
+        }
     }
     QCOMPARE(seen, QSet<QString>(tagKeys.begin(), tagKeys.end()));
 }
@@ -202,7 +217,7 @@ void TagCommandsTest::templatesHaveNoLineBreak()
 {
     for (const TagCommand &command : TagTable::commands()) {
         for (const QByteArray &part : {TableText::toBytes(command.text), TableText::toBytes(command.closing)})
-            QVERIFY2(!part.contains('\r') && !part.contains('\n'), command.key.data());
+            QVERIFY2(!part.contains('\r') && !part.contains('\n'), qPrintable(QString::number(int(command.tag))));
     }
 }
 

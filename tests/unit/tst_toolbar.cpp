@@ -1,10 +1,13 @@
 #include "FakePlatform.h"
 #include "core/app/Program.h"
-#include "core/editing/TableText.h"
+#include "core/commands/CommandTable.h"
+#include "core/commands/TableText.h"
 #include "core/editing/TagTable.h"
-#include "core/editing/ToolbarTable.h"
 
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,8 +75,10 @@ private slots:
     void everyKeyRunsItsCommand();
     void unknownKeys_data();
     void unknownKeys();
-    void unknownKeyChangesNothing_data();
-    void unknownKeyChangesNothing();
+    void commandWithoutItsDocumentChangesNothing_data();
+    void commandWithoutItsDocumentChangesNothing();
+    void fileCommandRunsItsOwnAction_data();
+    void fileCommandRunsItsOwnAction();
     void exitEndsTheProgram();
     void tagKeyEditsOnlyItsDocument_data();
     void tagKeyEditsOnlyItsDocument();
@@ -125,7 +130,7 @@ void ToolbarTest::buttons()
     QFETCH(QString, toolTip);
     QFETCH(bool, picture);
 
-    const std::span<const ToolbarButton> buttons = ToolbarTable::buttons();
+    const std::span<const ToolbarButton> buttons = CommandTable::toolbar();
     QCOMPARE(buttons.size(), std::size_t(20));
     const ToolbarButton &button = buttons[std::size_t(index)];
     QCOMPARE(TableText::toString(button.caption), caption);
@@ -136,21 +141,24 @@ void ToolbarTest::buttons()
 
 void ToolbarTest::everyKeyRunsItsCommand()
 {
-    using File = ToolbarCommand::File;
+    using File = Command::File;
     const QHash<QString, File> files {{"Open", File::Open}, {"Save", File::Save},
                                       {"Print", File::Print}, {"Exit", File::Exit}};
     QStringList tagsReached;
-    for (const ToolbarButton &button : ToolbarTable::buttons()) {
+    QSet<Command::Tag> rowsReached;
+    for (const ToolbarButton &button : CommandTable::toolbar()) {
         const QString key = TableText::toString(button.key);
-        const std::optional<ToolbarCommand> command = ToolbarTable::commandForKey(key);
+        const std::optional<Command> command = CommandTable::forKey(key);
         QVERIFY2(command, qPrintable(key));
+        QVERIFY2(*command == button.command, qPrintable(key));
         if (files.contains(key)) {
-            QCOMPARE(command->tag, nullptr);
-            QVERIFY2(command->file == files.value(key), qPrintable(key));
+            QVERIFY2(!command->tag(), qPrintable(key));
+            QVERIFY2(command->file() == files.value(key), qPrintable(key));
         } else {
-            QVERIFY2(!command->file, qPrintable(key));
-            QVERIFY2(command->tag, qPrintable(key));
-            QCOMPARE(TableText::toString(command->tag->key), key);
+            QVERIFY2(!command->file(), qPrintable(key));
+            QVERIFY2(command->tag(), qPrintable(key));
+            QVERIFY2(TagTable::command(*command->tag()).tag == *command->tag(), qPrintable(key));
+            rowsReached << *command->tag();
             tagsReached << key;
         }
     }
@@ -158,6 +166,7 @@ void ToolbarTest::everyKeyRunsItsCommand()
     QStringList expected = tagKeys;
     expected.sort();
     QCOMPARE(tagsReached, expected);
+    QCOMPARE(rowsReached.size(), qsizetype(TagTable::commands().size()));
 }
 
 void ToolbarTest::unknownKeys_data()
@@ -176,30 +185,67 @@ void ToolbarTest::unknownKeys_data()
 void ToolbarTest::unknownKeys()
 {
     QFETCH(QString, key);
-    QVERIFY(!ToolbarTable::commandForKey(key));
+    QVERIFY(!CommandTable::forKey(key));
 }
 
-void ToolbarTest::unknownKeyChangesNothing_data()
+void ToolbarTest::commandWithoutItsDocumentChangesNothing_data()
 {
-    unknownKeys_data();
+    QTest::addColumn<QString>("key");
+    for (const QString &key : tagKeys + QStringList {"Save", "Print"})
+        QTest::newRow(qPrintable(key)) << key;
 }
 
-void ToolbarTest::unknownKeyChangesNothing()
+void ToolbarTest::commandWithoutItsDocumentChangesNothing()
 {
     QFETCH(QString, key);
 
+    // Only a document window has these; from the frame's own menu they would have nothing to work on.
     Session s;
     s.second().area.select(66, 3);
     const Snapshot before(s);
-    s.program.toolbarButton(s.second(), key);
+    s.program.run(*CommandTable::forKey(key), nullptr);
     compare(before, Snapshot(s));
+}
+
+void ToolbarTest::fileCommandRunsItsOwnAction_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("fromDocument");
+    QTest::addColumn<QString>("mark");
+
+    using File = Command::File;
+    QTest::newRow("New, from the frame") << int(File::New) << false << "create 3";
+    QTest::newRow("Open, from the frame") << int(File::Open) << false << "open dialog";
+    QTest::newRow("Exit, from the frame") << int(File::Exit) << false << "exit";
+    QTest::newRow("Open, from a document") << int(File::Open) << true << "open dialog";
+    QTest::newRow("Save") << int(File::Save) << true << "save dialog";
+    QTest::newRow("Print") << int(File::Print) << true << "print dialog";
+    QTest::newRow("Exit, from a document") << int(File::Exit) << true << "exit";
+}
+
+void ToolbarTest::fileCommandRunsItsOwnAction()
+{
+    QFETCH(int, command);
+    QFETCH(bool, fromDocument);
+    QFETCH(QString, mark);
+
+    // The mark each file command leaves in the fakes' log: its own, and no other command's.
+    const QStringList marks {"create 3", "open dialog", "save dialog", "print dialog", "exit"};
+    Session s;
+    const qsizetype logged = s.fake.log.entries.size();
+    s.program.run(Command::File(command), fromDocument ? &s.first() : nullptr);
+    const QStringList added = s.fake.log.entries.mid(logged);
+    for (const QString &other : marks) {
+        const bool left = std::any_of(added.begin(), added.end(), [&other](const QString &e) { return e.startsWith(other); });
+        QVERIFY2(left == (other == mark), qPrintable(other + QStringLiteral(" in: ") + added.join(QStringLiteral(" | "))));
+    }
 }
 
 void ToolbarTest::exitEndsTheProgram()
 {
     Session s;
     const QByteArray text = s.second().area.text();
-    s.program.toolbarButton(s.second(), QStringLiteral("Exit"));
+    s.program.run(Command::File::Exit, &s.second());
     QCOMPARE(s.fake.process.exits, 1);
     QCOMPARE(s.second().area.text(), text);
     QCOMPARE(s.first().area.text(), text);
@@ -221,7 +267,7 @@ void ToolbarTest::tagKeyEditsOnlyItsDocument()
     QCOMPARE(s.fake.frame.activeDocument(), &s.second());
     s.first().area.select(58, 6);
     const Snapshot before(s);
-    s.program.toolbarButton(s.first(), key);
+    s.program.run(*CommandTable::forKey(key), &s.first());
 
     QVERIFY(s.first().area.text() != before.texts[0]);
     QVERIFY(s.first().area.hasFocus);

@@ -4,7 +4,7 @@
 #include "core/ProductNames.h"
 #include "Skeleton.h"
 #include "core/editing/TagCommands.h"
-#include "core/editing/ToolbarTable.h"
+#include "core/editing/TagTable.h"
 #include "core/ports/Document.h"
 #include "core/ports/DocumentFrame.h"
 #include "core/ports/MessageBox.h"
@@ -93,26 +93,31 @@ void Program::stopSignal(int signal)
     m_runEnd.stopSignal(signal);
 }
 
-void Program::toolbarButton(Document &document, const QString &key)
+// A tag command, Save and Print are a document window's: without a document (the frame's own menu
+// has none of them) they have nothing to work on.
+void Program::run(Command command, Document *document)
 {
-    const std::optional<ToolbarCommand> command = ToolbarTable::commandForKey(key);
-    if (!command)
-        return;
-    if (command->tag) {
-        TagCommands::run(document.textArea(), *command->tag);
+    if (const std::optional<Command::Tag> tag = command.tag()) {
+        if (document)
+            TagCommands::run(document->textArea(), TagTable::command(*tag));
         return;
     }
-    switch (*command->file) {
-    case ToolbarCommand::File::Open:
+    switch (*command.file()) {
+    case Command::File::New:
+        newDocument();
+        break;
+    case Command::File::Open:
         openDocument();
         break;
-    case ToolbarCommand::File::Save:
-        saveDocument(document);
+    case Command::File::Save:
+        if (document)
+            saveDocument(*document);
         break;
-    case ToolbarCommand::File::Print:
-        printDocument(document);
+    case Command::File::Print:
+        if (document)
+            printDocument(*document);
         break;
-    case ToolbarCommand::File::Exit:
+    case Command::File::Exit:
         exitProgram();
         break;
     }

@@ -3,6 +3,7 @@
 #include "DocumentTable.h"
 #include "RunEnd.h"
 #include "SaveChangesQuestion.h"
+#include "core/commands/Command.h"
 #include "core/ports/EndRequests.h"
 #include "core/ports/ProgramEvents.h"
 #include "core/ports/DocumentCreator.h"
@@ -26,13 +27,14 @@ public:
     const DocumentTable &documents() const { return m_table; }
     DocumentFiles &files() { return m_files; }
 
-    void newDocument() override;
-    void openDocument() override;
+    // Every button and menu item comes here; the commands it runs follow.
+    void run(Command command, Document *document) override;
+    void newDocument();
+    void openDocument();
+    void saveDocument(Document &document);
+    void printDocument(Document &document);
     void reopenRecent(int index) override;
     bool exitProgram() override;
-    void toolbarButton(Document &document, const QString &key) override;
-    void saveDocument(Document &document) override;
-    void printDocument(Document &document) override;
     void documentResized(Document &document, bool minimized, int innerWidthTwips, int innerHeightTwips) override;
     bool documentMayClose(Document &document) override;
     void documentClosed(Document &document) override;

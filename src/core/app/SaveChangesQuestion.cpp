@@ -1,7 +1,7 @@
 #include "SaveChangesQuestion.h"
 
 #include "Messages.h"
-#include "ProductNames.h"
+#include "core/ProductNames.h"
 #include "core/files/DocumentFiles.h"
 #include "core/ports/Document.h"
 #include "core/ports/DocumentFrame.h"

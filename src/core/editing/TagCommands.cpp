@@ -1,7 +1,7 @@
 #include "TagCommands.h"
 
-#include "TableText.h"
 #include "TagTable.h"
+#include "core/commands/TableText.h"
 #include "core/ports/TextArea.h"
 
 void TagCommands::insertTag(TextArea &area, const QByteArray &text)

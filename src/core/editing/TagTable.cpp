@@ -1,13 +1,12 @@
 #include "TagTable.h"
 
-#include "TableText.h"
-
 #include <algorithm>
 #include <array>
 
 namespace {
 
 using Kind = TagCommand::Kind;
+using Tag = Command::Tag;
 
 // The placeholders are spliced into the templates at compile time so that the link and the
 // form button always share one web address.
@@ -33,23 +32,34 @@ constexpr auto formButton = join("<FORM METHOD=\"LINK\" ACTION=\"", TagTable::we
                                  "\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Button Name\"></FORM>");
 
 constexpr std::array<TagCommand, 16> table {{
-    {"H1", "H1", Kind::WrapSelection, "<H1>", "</H1>"},
-    {"H2", "H2", Kind::WrapSelection, "<H2>", "</H2>"},
-    {"H3", "H3", Kind::WrapSelection, "<H3>", "</H3>"},
-    {"B1", "Button", Kind::InsertTag, formButton.view(), ""},
-    {"I1", "Image", Kind::WrapSelection, "<Img Src=\"\">", "</Image>"},
-    {"C1", "Center", Kind::WrapSelection, "<Center>", "</Center>"},
-    {"M1", "Marq", Kind::WrapSelection, "<Marquee>", "</Marquee>"},
-    {"HL1", "Link", Kind::InsertTag, link.view(), ""},
-    {"OL", "List", Kind::WrapSelection, "<Ol>", "</Ol>"},
-    {"LI", "Item", Kind::InsertTag, "<Li>", ""},
-    {"HR", "HRule", Kind::InsertTag, "<Hr>", ""},
-    {"BO", "Bold", Kind::WrapSelection, "<Strong>", "</Strong>"},
-    {"IT", "Italic", Kind::WrapSelection, "<Em>", "</Em>"},
-    {"BR", "Break", Kind::InsertTag, "<Br>", ""},
-    {"MA", "MailTo", Kind::InsertTag, mailLink.view(), ""},
-    {"NE", "Clear", Kind::ClearDocument, "", ""},
+    {Tag::Heading1, Kind::WrapSelection, "<H1>", "</H1>"},
+    {Tag::Heading2, Kind::WrapSelection, "<H2>", "</H2>"},
+    {Tag::Heading3, Kind::WrapSelection, "<H3>", "</H3>"},
+    {Tag::FormButton, Kind::InsertTag, formButton.view(), ""},
+    {Tag::Image, Kind::WrapSelection, "<Img Src=\"\">", "</Image>"},
+    {Tag::Center, Kind::WrapSelection, "<Center>", "</Center>"},
+    {Tag::Marquee, Kind::WrapSelection, "<Marquee>", "</Marquee>"},
+    {Tag::Link, Kind::InsertTag, link.view(), ""},
+    {Tag::OrderedList, Kind::WrapSelection, "<Ol>", "</Ol>"},
+    {Tag::ListItem, Kind::InsertTag, "<Li>", ""},
+    {Tag::HorizontalRule, Kind::InsertTag, "<Hr>", ""},
+    {Tag::Bold, Kind::WrapSelection, "<Strong>", "</Strong>"},
+    {Tag::Italic, Kind::WrapSelection, "<Em>", "</Em>"},
+    {Tag::LineBreak, Kind::InsertTag, "<Br>", ""},
+    {Tag::MailTo, Kind::InsertTag, mailLink.view(), ""},
+    {Tag::Clear, Kind::ClearDocument, "", ""},
 }};
+
+// A row found by its command's number: every command has its row, in its place.
+constexpr bool inCommandOrder()
+{
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].tag != Tag(i))
+            return false;
+    }
+    return table.size() == std::size_t(Tag::Clear) + 1;
+}
+static_assert(inCommandOrder());
 
 } // namespace
 
@@ -58,11 +68,7 @@ std::span<const TagCommand> TagTable::commands()
     return table;
 }
 
-const TagCommand *TagTable::find(QStringView key)
+const TagCommand &TagTable::command(Command::Tag tag)
 {
-    for (const TagCommand &c : table) {
-        if (key == TableText::latin1(c.key))
-            return &c;
-    }
-    return nullptr;
+    return table[std::size_t(tag)];
 }

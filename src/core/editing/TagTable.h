@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "core/commands/Command.h"
+
 #include <span>
 #include <string_view>
 
-// The HTML that each tag button puts into the text.
+// The HTML that each tag command puts into the text.
 struct TagCommand
 {
     enum class Kind { InsertTag, WrapSelection, ClearDocument };
 
-    std::string_view key;
-    std::string_view caption;
+    Command::Tag tag;
     Kind kind;
     std::string_view text;     // the inserted text, or the opening text of a wrap
     std::string_view closing;  // the closing text of a wrap; the caret ends just before it
@@ -22,8 +22,8 @@ namespace TagTable {
 inline constexpr char webAddress[] = "http://www.example.com/";
 inline constexpr char mailAddress[] = "someone@example.com";
 
+// One row per tag command, in the order of Command::Tag.
 std::span<const TagCommand> commands();
-// The command of a button key, compared as exact text; null when no command has that key.
-const TagCommand *find(QStringView key);
+const TagCommand &command(Command::Tag tag);
 
 } // namespace TagTable

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-
+class Command;
 class Document;
 
 // What the windows pass on to the program's logic: every menu item, toolbar button and close.
@@ -10,18 +9,13 @@ class ProgramEvents
 public:
     virtual ~ProgramEvents() = default;
 
-    // The frame's own File menu.
-    virtual void newDocument() = 0;
-    virtual void openDocument() = 0;
+    // A toolbar button or a File menu item: of the document's window it is in, or of the frame's
+    // own menu when there is no document.
+    virtual void run(Command command, Document *document) = 0;
     virtual void reopenRecent(int index) = 0;
-    // File > Exit of either window, the toolbar's Exit, and closing the frame.
-    // Returns false when the user chose to keep the program running.
+    // Closing the frame. Returns false when the user chose to keep the program running.
     virtual bool exitProgram() = 0;
 
-    // A document window's File menu and toolbar.
-    virtual void toolbarButton(Document &document, const QString &key) = 0;
-    virtual void saveDocument(Document &document) = 0;
-    virtual void printDocument(Document &document) = 0;
     // The resize of a document window, in twips of its inner area.
     virtual void documentResized(Document &document, bool minimized, int innerWidthTwips, int innerHeightTwips) = 0;
 

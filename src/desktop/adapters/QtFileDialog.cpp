@@ -1,5 +1,6 @@
 #include "QtFileDialog.h"
 
+#include "core/commands/ObjectNames.h"
 #include "desktop/filedialog/FileChooser.h"
 
 std::optional<QString> QtFileDialog::showOpen(const QString &folder, const QString &fileName)
@@ -17,7 +18,7 @@ std::optional<QString> QtFileDialog::show(FileChooser::Mode mode, const QString 
     // The Open dialog takes a name that does not exist yet; the Save dialog replaces without asking.
     FileChooser dialog(&m_parent, mode,
                        {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
-    dialog.setObjectName(QStringLiteral("CMDialog1"));
+    dialog.setObjectName(ObjectNames::CMDialog1);
     dialog.setFolder(folder);
     dialog.setFileName(fileName);
     if (dialog.exec() != QDialog::Accepted)

@@ -1,5 +1,7 @@
 #include "QtMessageBox.h"
 
+#include "core/commands/ObjectNames.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,7 +11,7 @@ void QtMessageBox::show(const QString &message, Icon icon, const QString &title)
 {
     QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon, title, message,
                     QMessageBox::Ok, &m_parent);
-    box.setObjectName(QStringLiteral("messageBox"));
+    box.setObjectName(ObjectNames::messageBox);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -18,7 +20,7 @@ MessageBox::UnsavedChoice QtMessageBox::askUnsaved(const QString &message, const
 {
     QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                     &m_parent);
-    box.setObjectName(QStringLiteral("unsavedQuestion"));
+    box.setObjectName(ObjectNames::unsavedQuestion);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);

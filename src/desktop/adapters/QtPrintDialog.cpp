@@ -1,5 +1,6 @@
 #include "QtPrintDialog.h"
 
+#include "core/commands/ObjectNames.h"
 #include "desktop/filedialog/KindAndNameIconProvider.h"
 #include "QtPrinter.h"
 
@@ -75,7 +76,7 @@ bool QtPrintDialog::showPrinter()
     ListingByName listing;
     // Print runs from the window the user is in, which every document window shares with the frame.
     QPrintDialog dialog(&m_printer.qprinter(), QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    dialog.setObjectName(ObjectNames::CommonDialog1);
     listing.cover(dialog);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
                                                        | QAbstractPrintDialog::PrintCollateCopies;

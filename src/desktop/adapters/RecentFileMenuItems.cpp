@@ -1,5 +1,7 @@
 #include "RecentFileMenuItems.h"
 
+#include "core/commands/ObjectNames.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -19,7 +21,7 @@ RecentFileMenuItems::RecentFileMenuItems(QMenu &menu, const std::function<void(i
         // The captions the items start with, before the list names any file.
         const QString start = i == 0 ? QStringLiteral("-") : QStringLiteral("RecentFile%1").arg(i);
         QAction *item = menu.addAction(start);
-        item->setObjectName(QStringLiteral("mnuRecentFile"));
+        item->setObjectName(ObjectNames::mnuRecentFile);
         item->setProperty("index", i);
         item->setData(start);
         item->setVisible(false);

@@ -1,5 +1,6 @@
 #include "FileChooser.h"
 
+#include "core/commands/ObjectNames.h"
 #include "FolderListing.h"
 
 #include <QComboBox>
@@ -54,18 +55,18 @@ void FileChooser::build()
     setSizeGripEnabled(true);
     m_listing = new FolderListing(this);
     m_lookIn = new QComboBox(this);
-    m_lookIn->setObjectName(QStringLiteral("lookInCombo"));
+    m_lookIn->setObjectName(ObjectNames::lookInCombo);
     m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_lookIn->setMinimumContentsLength(24);
     m_lookIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_up = toolButton(QStyle::SP_FileDialogToParent, qtWords("Parent Directory"));
     m_newFolder = toolButton(QStyle::SP_FileDialogNewFolder, qtWords("Create New Folder"));
-    m_newFolder->setObjectName(QStringLiteral("newFolderButton"));
+    m_newFolder->setObjectName(ObjectNames::newFolderButton);
     buildView();
     m_nameBox = new QLineEdit(this);
-    m_nameBox->setObjectName(QStringLiteral("fileNameEdit"));
+    m_nameBox->setObjectName(ObjectNames::fileNameEdit);
     m_types = new QComboBox(this);
-    m_types->setObjectName(QStringLiteral("fileTypeCombo"));
+    m_types->setObjectName(ObjectNames::fileTypeCombo);
     m_types->addItem(m_type.caption);
     layOut();
     connectParts();
@@ -85,7 +86,7 @@ QToolButton *FileChooser::toolButton(QStyle::StandardPixmap picture, const QStri
 void FileChooser::buildView()
 {
     m_view = new QTreeView(this);
-    m_view->setObjectName(QStringLiteral("treeView"));
+    m_view->setObjectName(ObjectNames::treeView);
     m_view->setModel(m_listing);
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
@@ -115,7 +116,7 @@ void FileChooser::buildView()
 void FileChooser::layOut()
 {
     auto *buttons = new QDialogButtonBox(Qt::Vertical, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
+    buttons->setObjectName(ObjectNames::buttonBox);
     buttons->addButton(m_mode == Mode::Save ? QDialogButtonBox::Save : QDialogButtonBox::Open)->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &FileChooser::accept);

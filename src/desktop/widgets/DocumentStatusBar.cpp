@@ -1,7 +1,8 @@
 #include "DocumentStatusBar.h"
 
-#include "desktop/widgets/Fonts.h"
 #include "core/ProductNames.h"
+#include "core/commands/ObjectNames.h"
+#include "desktop/widgets/Fonts.h"
 #include "StatusTicker.h"
 
 #include <QAccessibleWidget>
@@ -29,14 +30,14 @@ DocumentStatusBar::DocumentStatusBar(const StatusTicker &ticker, QWidget *parent
 {
     static const bool factoryInstalled = (QAccessible::installFactory(&accessibleStatusBar), true);
     Q_UNUSED(factoryInstalled);
-    setObjectName(QStringLiteral("StatusBar1"));
+    setObjectName(ObjectNames::StatusBar1);
     setFont(Fonts::statusFont());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(this);
-        label->setObjectName(QStringLiteral("StatusBar1_panel%1").arg(i + 1));
+        label->setObjectName(QLatin1StringView(ObjectNames::statusPanelPrefix) + QString::number(i + 1));
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         // Equal shares of the width, whatever each panel holds.

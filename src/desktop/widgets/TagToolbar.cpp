@@ -2,9 +2,10 @@
 
 #include "ClickThroughToolTips.h"
 #include "FlowLayout.h"
-#include "desktop/widgets/Pictures.h"
-#include "core/editing/TableText.h"
-#include "core/editing/ToolbarTable.h"
+#include "Pictures.h"
+#include "core/commands/CommandTable.h"
+#include "core/commands/ObjectNames.h"
+#include "core/commands/TableText.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -84,7 +85,7 @@ TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
     Q_UNUSED(factoryInstalled);
     // The buttons' tooltips must not take the presses meant for the buttons beside them.
     ClickThroughToolTips::install();
-    setObjectName(QStringLiteral("Toolbar1"));
+    setObjectName(ObjectNames::Toolbar1);
     setAccessibleName(QStringLiteral("HTML tags"));
     setAccessibleDescription(QStringLiteral("Tag and file commands; arrow keys choose, Space runs, Escape goes back"));
     // The captions are in the desktop's own font, not the document's: the very font the menus
@@ -93,7 +94,7 @@ TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
     captions.setResolveMask(QFont::AllPropertiesResolved);
     setFont(captions);
     auto *layout = new FlowLayout(this);
-    for (int index = 0; index < int(ToolbarTable::buttons().size()); ++index) {
+    for (int index = 0; index < int(CommandTable::toolbar().size()); ++index) {
         QToolButton *button = createButton(index);
         layout->addWidget(button);
         m_buttons.append(button);
@@ -109,10 +110,10 @@ TagToolbar::TagToolbar(QWidget *parent) : QWidget(parent)
 
 QToolButton *TagToolbar::createButton(int index)
 {
-    const ToolbarButton &b = ToolbarTable::buttons()[index];
+    const ToolbarButton &b = CommandTable::toolbar()[index];
     auto *button = new QToolButton(this);
     const QString key = TableText::toString(b.key);
-    button->setObjectName(QStringLiteral("Toolbar1_") + key);
+    button->setObjectName(QLatin1StringView(ObjectNames::toolbarButtonPrefix) + key);
     button->setProperty("key", key);
     button->setText(TableText::toString(b.caption));
     button->setToolTip(TableText::toString(b.toolTip));
@@ -128,13 +129,14 @@ QToolButton *TagToolbar::createButton(int index)
     // window comes back); only enter() and the arrow keys put it on a button.
     button->setFocusPolicy(Qt::NoFocus);
     button->installEventFilter(this);
-    connect(button, &QToolButton::clicked, this, [this, key] { emit buttonClicked(key); });
+    const Command command = b.command;
+    connect(button, &QToolButton::clicked, this, [this, command] { emit commandClicked(command); });
     return button;
 }
 
 QToolButton *TagToolbar::button(const QString &key) const
 {
-    return findChild<QToolButton *>(QStringLiteral("Toolbar1_") + key, Qt::FindDirectChildrenOnly);
+    return findChild<QToolButton *>(QLatin1StringView(ObjectNames::toolbarButtonPrefix) + key, Qt::FindDirectChildrenOnly);
 }
 
 void TagToolbar::enter()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/commands/Command.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -28,7 +30,8 @@ public:
     static QList<Qt::Key> keys();
 
 signals:
-    void buttonClicked(const QString &key);
+    // A button was pressed, by click or from the keyboard.
+    void commandClicked(Command command);
     // The keyboard focus should go back to the text area.
     void leaveRequested();
 

@@ -2,9 +2,10 @@
 
 #include "desktop/widgets/DocumentStatusBar.h"
 #include "desktop/widgets/Fonts.h"
-#include "MenuTable.h"
+#include "FileMenu.h"
 #include "desktop/widgets/TagToolbar.h"
 #include "Twips.h"
+#include "core/commands/ObjectNames.h"
 #include "core/ports/ProgramEvents.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 
@@ -39,21 +40,21 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
     : QWidget(parent), m_events(events), m_printDialog(printDialog), m_toolbar(new TagToolbar(this)),
       m_text(new ScintillaTextArea(this)), m_status(new DocumentStatusBar(ticker, this))
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(ObjectNames::Form1);
     // Painting its own background (the colour that showed through before), the window covers
     // its sub-window: when that is painted again as the frame becomes active, the toolbar and
     // the status bar are not painted with it.
     setAutoFillBackground(true);
     const QFont font = Fonts::documentFont();
     setFont(font);
-    m_text->setObjectName(QStringLiteral("Text1"));
+    m_text->setObjectName(ObjectNames::Text1);
     m_text->setAccessibleName(spokenCaption(m_caption));
     m_text->setAccessibleDescription(QStringLiteral("HTML source; F6 goes to the toolbar and back"));
     m_text->setFont(font);
     m_text->setGeometry(Twips::toPixelsX(textLeft, *this), Twips::toPixelsY(textTop, *this),
                         Twips::toPixelsX(textWidth, *this), Twips::toPixelsY(textHeight, *this));
     m_status->setFixedHeight(Twips::toPixelsY(statusHeight, *this));
-    connect(m_toolbar, &TagToolbar::buttonClicked, this, [this](const QString &key) { m_events.toolbarButton(*this, key); });
+    connect(m_toolbar, &TagToolbar::commandClicked, this, [this](Command command) { m_events.run(command, this); });
     connect(m_toolbar, &TagToolbar::leaveRequested, this, [this] { m_text->setFocus(Qt::OtherFocusReason); });
     createMenus();
     createPaneKeys();
@@ -82,40 +83,16 @@ void DocumentWindow::switchPane()
 void DocumentWindow::createMenus()
 {
     auto *file = new QMenu(QStringLiteral("&File"), this);
-    file->setObjectName(QStringLiteral("mnufile"));
-    file->menuAction()->setObjectName(QStringLiteral("mnufile"));
-    for (const MenuItem &item : MenuTable::documentFile()) {
-        const MenuItem::Command command = item.command;
-        connect(MenuTable::addItem(*file, item), &QAction::triggered, this, [this, command] { run(command); });
-    }
+    file->setObjectName(ObjectNames::mnufile);
+    file->menuAction()->setObjectName(ObjectNames::mnufile);
+    FileMenu::addItems(*file, CommandTable::documentFileMenu(), [this](Command command) { m_events.run(command, this); });
 
     // Two menu-bar entries without items: choosing them does nothing.
     auto *display = new QAction(QStringLiteral("&Display"), this);
-    display->setObjectName(QStringLiteral("mnudisplay"));
+    display->setObjectName(ObjectNames::mnudisplay);
     auto *fontName = new QAction(QStringLiteral("FontName"), this);
-    fontName->setObjectName(QStringLiteral("mnuFontName"));
+    fontName->setObjectName(ObjectNames::mnuFontName);
     m_menuBar = {file->menuAction(), display, fontName};
-}
-
-void DocumentWindow::run(MenuItem::Command command)
-{
-    switch (command) {
-    case MenuItem::Command::Open:
-        m_events.openDocument();
-        break;
-    case MenuItem::Command::Save:
-        m_events.saveDocument(*this);
-        break;
-    case MenuItem::Command::Print:
-        m_events.printDocument(*this);
-        break;
-    case MenuItem::Command::Exit:
-        m_events.exitProgram();
-        break;
-    case MenuItem::Command::New:
-        // New is the frame's, shown while no document window is open.
-        break;
-    }
 }
 
 TextArea &DocumentWindow::textArea()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MenuTable.h"
 #include "core/ports/Document.h"
 
 #include <QList>
@@ -52,7 +51,6 @@ private:
     void createPaneKeys();
     void switchPane();
     void subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now);
-    void run(MenuItem::Command command);
     void layOut();
 
     ProgramEvents &m_events;

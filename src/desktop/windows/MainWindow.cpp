@@ -1,9 +1,10 @@
 #include "MainWindow.h"
 
 #include "DocumentWindow.h"
-#include "MenuTable.h"
+#include "FileMenu.h"
 #include "desktop/widgets/Pictures.h"
 #include "core/ProductNames.h"
+#include "core/commands/ObjectNames.h"
 #include "desktop/adapters/RecentFileMenuItems.h"
 #include "Twips.h"
 #include "core/ports/ProgramEvents.h"
@@ -20,10 +21,10 @@
 MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
     : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
 {
-    setObjectName(QStringLiteral("frmMDI"));
+    setObjectName(ObjectNames::frmMDI);
     setWindowTitle(ProductNames::frameCaption);
     setWindowIcon(Pictures::icon("app"));
-    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setObjectName(ObjectNames::mdiArea);
     // The workspace colour of the desktop's palette.
     m_area->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_area);
@@ -46,23 +47,20 @@ MainWindow::~MainWindow()
 void MainWindow::createMenus()
 {
     auto *file = new QMenu(QStringLiteral("&File"), this);
-    file->setObjectName(QStringLiteral("mnuFile"));
-    file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+    file->setObjectName(ObjectNames::mnuFile);
+    file->menuAction()->setObjectName(ObjectNames::mnuFile);
     // The separator before the recent files shows even as the menu's last visible item.
     file->setSeparatorsCollapsible(false);
-    for (const MenuItem &item : MenuTable::frameFile()) {
-        const MenuItem::Command command = item.command;
-        connect(MenuTable::addItem(*file, item), &QAction::triggered, this, [this, command] { run(command); });
-    }
-    file->addSeparator()->setObjectName(QStringLiteral("mnuSeparator"));
+    FileMenu::addItems(*file, CommandTable::frameFileMenu(), [this](Command command) { m_events->run(command, nullptr); });
+    file->addSeparator()->setObjectName(ObjectNames::mnuSeparator);
     m_recentItems = std::make_unique<RecentFileMenuItems>(*file, [this](int index) { m_events->reopenRecent(index); });
 
     auto *options = new QMenu(QStringLiteral("&Options"), this);
-    options->setObjectName(QStringLiteral("mnuOptions"));
-    options->menuAction()->setObjectName(QStringLiteral("mnuOptions"));
+    options->setObjectName(ObjectNames::mnuOptions);
+    options->menuAction()->setObjectName(ObjectNames::mnuOptions);
     // The Toolbar item only flips its own check mark; there is no frame toolbar to show or hide.
     QAction *toolbar = options->addAction(QStringLiteral("&Toolbar"));
-    toolbar->setObjectName(QStringLiteral("mnuOToolbar"));
+    toolbar->setObjectName(ObjectNames::mnuOToolbar);
     toolbar->setCheckable(true);
     toolbar->setChecked(false);
 
@@ -78,7 +76,7 @@ void MainWindow::createCloseShortcut()
 {
     // Document windows have no close button or window menu; these keys close the active one.
     auto *close = new QAction(this);
-    close->setObjectName(QStringLiteral("closeDocument"));
+    close->setObjectName(ObjectNames::closeDocument);
     close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
     close->setShortcutContext(Qt::WindowShortcut);
     connect(close, &QAction::triggered, m_area, &QMdiArea::closeActiveSubWindow);
@@ -166,25 +164,6 @@ void MainWindow::updateTitle()
     // such as /tmp/a[*]b.htm shows as it is. The whole title is escaped, since the closing bracket
     // can complete a "[*" at the caption's end.
     setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
-}
-
-void MainWindow::run(MenuItem::Command command)
-{
-    switch (command) {
-    case MenuItem::Command::New:
-        m_events->newDocument();
-        break;
-    case MenuItem::Command::Open:
-        m_events->openDocument();
-        break;
-    case MenuItem::Command::Exit:
-        m_events->exitProgram();
-        break;
-    case MenuItem::Command::Save:
-    case MenuItem::Command::Print:
-        // Only a document window has something to save or print.
-        break;
-    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

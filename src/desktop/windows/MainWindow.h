@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MenuTable.h"
 #include "core/ports/DocumentFrame.h"
 #include "core/ports/RecentFileItems.h"
 
@@ -48,7 +47,6 @@ protected:
 
 private:
     void createMenus();
-    void run(MenuItem::Command command);
     void createCloseShortcut();
     void showActiveMenus();
     void updateTitle();
