@@ -78,6 +78,7 @@ void RecentFilesTest::noting()
         recent.noteRecentFile(path);
     QCOMPARE(stored(fake.settings), store);
     QCOMPARE(shown(fake.recentItems), items);
+    QCOMPARE(recent.paths(), items);
     QVERIFY(!fake.recentItems.isItemVisible(4));
 }
 
