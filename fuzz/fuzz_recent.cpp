@@ -1,5 +1,7 @@
 // The recent-files list over a settings section that holds anything: keys of the program and of
-// others, empty values, the same path under several keys; then any sequence of the list's operations.
+// others, empty values, the same path under several keys; then any sequence of the list's operations,
+// between which another running copy may write the section. The list must follow the store, and the
+// menu must show the list.
 //
 // Input, front to back:
 //   byte: how many entries the section starts with (modulo 13); then for each entry a key byte and a text.
@@ -7,8 +9,9 @@
 //     12 "RecentFile10"; 13 " RecentFile1"; 14 "Zebra"; 15 a text (empty: "RecentFile").
 //   text: a length byte; with its high bit set, a text seen before (low bits pick it), otherwise
 //     that many bytes modulo 48, read as UTF-8.
-//   then operations to the end, by byte modulo 4: 0 noteRecentFile(text), 1 loadRecentMenu(),
-//     2 isRecentFile(text), 3 a restart: new menu items and list, then loadRecentMenu().
+//   then operations to the end, by byte modulo 5: 0 noteRecentFile(text), 1 loadRecentMenu(),
+//     2 isRecentFile(text), 3 a restart: new menu items and list, then loadRecentMenu(),
+//     4 another copy writes an entry (a key byte and a text, as above).
 // The dialogs never answer an empty name, so noteRecentFile of an empty text is skipped.
 #include "FakePlatform.h"
 #include "FuzzCheck.h"
@@ -156,27 +159,39 @@ QStringList shown(const FakeRecentFileItems &items)
             ++visible;
         }
     }
-    check(visible <= RecentFileItems::Count, "at most five menu items are visible");
     return captions;
 }
 
-// After the menu was loaded: it mirrors the non-empty RecentFile1..4 in order, unless
-// RecentFile1 is empty, when the load leaves the menu as it was.
-void checkMenuLoaded(const WatchedSettingsStore &store, const FakeRecentFileItems &items, const QStringList &before)
+// The menu shows the list: item i the list's path i, and no item past the list.
+void checkMenuShowsList(const RecentFiles &recent, const FakeRecentFileItems &items)
 {
-    const QStringList now = shown(items);
-    if (store.entry(RecentFiles::key(1)).value_or(QString()).isEmpty()) {
-        check(now == before, "a load with RecentFile1 empty leaves the menu as it was");
-        return;
-    }
+    const QStringList menu = shown(items);
+    check(menu == recent.paths(), "the menu shows the list's paths, in order",
+          "menu: " + menu.join(QLatin1Char('|')).toUtf8() + "\nlist: " + recent.paths().join(QLatin1Char('|')).toUtf8());
+    check(recent.paths().size() <= RecentFiles::MaxEntries, "the list holds at most four paths");
+}
+
+// The list once read from the store: its first places hold the non-empty RecentFile1..4 in order,
+// and places past them keep what they held (the menu never hides an item); while RecentFile1 is
+// empty the list stays as it was.
+QStringList listRead(const QMap<QString, QString> &store, const QStringList &before)
+{
+    if (store.value(RecentFiles::key(1)).isEmpty())
+        return before;
     QStringList listed;
     for (int k = 1; k <= RecentFiles::MaxEntries; ++k) {
-        const QString value = store.entry(RecentFiles::key(k)).value_or(QString());
-        if (!value.isEmpty())
-            listed << value;
+        if (!store.value(RecentFiles::key(k)).isEmpty())
+            listed << store.value(RecentFiles::key(k));
     }
-    check(now == listed, "the menu shows the non-empty RecentFile1..4 in order",
-          "menu: " + now.join(QLatin1Char('|')).toUtf8() + "\nstore: " + listed.join(QLatin1Char('|')).toUtf8());
+    return listed + before.mid(listed.size());
+}
+
+void checkListRead(const WatchedSettingsStore &store, const RecentFiles &recent, const QStringList &before)
+{
+    const QStringList expected = listRead(store.snapshot(), before);
+    check(recent.paths() == expected, "the list holds the non-empty RecentFile1..4 in order, then what it held past them",
+          "list: " + recent.paths().join(QLatin1Char('|')).toUtf8() + "\nexpected: "
+              + expected.join(QLatin1Char('|')).toUtf8());
 }
 
 void checkNothingDeleted(const QMap<QString, QString> &before, const QMap<QString, QString> &after)
@@ -224,23 +239,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto recent = std::make_unique<RecentFiles>(store, *items);
     while (!decode.input.atEnd()) {
         const QMap<QString, QString> before = store.snapshot();
-        const QStringList menuBefore = shown(*items);
+        const QStringList listBefore = recent->paths();
         const int writes = store.writes;
-        switch (decode.input.byte() % 4) {
+        switch (decode.input.byte() % 5) {
         case 0: {
             const QString path = decode.text();
             if (path.isEmpty())
                 break;
-            // Noting reloads the menu from the store first (another copy may have changed it), so
-            // "listed" means listed in the store when it holds a first entry, else shown.
-            QStringList listed = menuBefore;
-            if (!before.value(RecentFiles::key(1)).isEmpty()) {
-                listed.clear();
-                for (int k = 1; k <= RecentFiles::MaxEntries; ++k) {
-                    if (!before.value(RecentFiles::key(k)).isEmpty())
-                        listed << before.value(RecentFiles::key(k));
-                }
-            }
+            // Noting reads the list from the store first (another copy may have changed it), so
+            // "listed" means in the list as that read leaves it.
+            const QStringList listed = listRead(before, listBefore);
             recent->noteRecentFile(path);
             const QMap<QString, QString> after = store.snapshot();
             checkNothingDeleted(before, after);
@@ -248,18 +256,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 check(after == before && store.writes == writes, "a listed path keeps its place: nothing is written");
             else
                 checkPushed(before, after, path);
-            checkMenuLoaded(store, *items, menuBefore);
+            checkListRead(store, *recent, listBefore);
+            check(recent->isRecentFile(path), "a noted path is listed");
             break;
         }
         case 1:
             recent->loadRecentMenu();
             check(store.writes == writes, "loading the menu writes nothing");
-            checkMenuLoaded(store, *items, menuBefore);
+            checkListRead(store, *recent, listBefore);
             break;
         case 2: {
             const QString path = decode.text();
-            check(recent->isRecentFile(path) == menuBefore.contains(path), "a path is recent when the menu shows it");
-            check(store.writes == writes && shown(*items) == menuBefore, "asking changes nothing");
+            check(recent->isRecentFile(path) == listBefore.contains(path), "a path is recent when the list holds it");
+            check(store.writes == writes && recent->paths() == listBefore, "asking changes nothing");
             break;
         }
         case 3:
@@ -268,9 +277,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             recent = std::make_unique<RecentFiles>(store, *items);
             recent->loadRecentMenu();
             check(store.writes == writes, "loading the menu writes nothing");
-            checkMenuLoaded(store, *items, QStringList());
+            checkListRead(store, *recent, QStringList());
+            break;
+        case 4: {
+            // Between the program's own steps, so it sees the change only when it reads the store.
+            const QString key = decode.key();
+            store.put(key, decode.text());
+            check(recent->paths() == listBefore, "another copy's write does not change the list by itself");
             break;
         }
+        }
+        checkMenuShowsList(*recent, *items);
         log.entries.clear();
     }
     return 0;

@@ -191,10 +191,12 @@ class FakeRecentFileItems : public RecentFileItems
 {
 public:
     explicit FakeRecentFileItems(EventLog &log);
-    QString itemCaption(int index) const override { return captions.value(index); }
     void setItemCaption(int index, const QString &caption) override;
-    bool isItemVisible(int index) const override { return visible.value(index); }
     void showItem(int index) override;
+
+    // What the menu shows, for the tests to read back.
+    QString itemCaption(int index) const { return captions.value(index); }
+    bool isItemVisible(int index) const { return visible.value(index); }
 
     QStringList captions;
     QList<bool> visible;

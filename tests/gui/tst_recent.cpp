@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "core/files/RecentFiles.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/windows/DocumentWindow.h"
 
@@ -28,6 +29,8 @@ private slots:
 
 private:
     QAction *item(int index) const;
+    // Starts the editor again with the store listing these paths, newest first.
+    bool restartListing(const QStringList &paths);
 
     std::unique_ptr<EditorFixture> m_editor;
 };
@@ -50,6 +53,16 @@ QAction *RecentItemsTest::item(int index) const
             return action;
     }
     return nullptr;
+}
+
+bool RecentItemsTest::restartListing(const QStringList &paths)
+{
+    m_editor.reset();
+    m_editor = std::make_unique<EditorFixture>();
+    for (int number = 1; number <= paths.size(); ++number)
+        m_editor->fakes.settings.setValue(QStringLiteral("Nimbrel"), QStringLiteral("Recent Files"), RecentFiles::key(number),
+                                          paths[number - 1]);
+    return m_editor->start();
 }
 
 void RecentItemsTest::captionShowsThePathLiterally_data()
@@ -129,10 +142,13 @@ void RecentItemsTest::clickReopensTheFile()
 {
     QFETCH(int, index);
     QFETCH(QString, path);
+    QStringList listed;
+    for (int number = 1; number <= RecentFiles::MaxEntries; ++number)
+        listed << QStringLiteral("/docs/other%1.htm").arg(number);
+    listed[index] = path;
+    QVERIFY(restartListing(listed));
     const QByteArray bytes = QByteArrayLiteral("<HTML>\r\n<Body>Saved & kept</Body>\r\n</HTML>\r\n");
     m_editor->fakes.files.files.insert(path, bytes);
-    m_editor->frame.recentItems().setItemCaption(index, path);
-    m_editor->frame.recentItems().showItem(index);
     DocumentWindow *first = m_editor->active();
 
     item(index)->trigger();

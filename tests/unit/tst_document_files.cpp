@@ -60,6 +60,9 @@ private slots:
     void sameFileTwiceGivesTwoWindows();
     void reopenSkipsTheLimitAndKeepsTheList();
     void reopenOfAVanishedFile();
+    void reopenOpensWhatTheItemShows();
+    void reopenPastTheListDoesNothing_data();
+    void reopenPastTheListDoesNothing();
 
     void proposedNames();
     void saveWritesTextAndLineEnd();
@@ -242,6 +245,56 @@ void DocumentFilesTest::reopenOfAVanishedFile()
     QCOMPARE(f.fake.messages.shown.size(), 1);
     QCOMPARE(f.fake.messages.shown[0].message, QStringLiteral("Can't open file: /gone.htm"));
     QCOMPARE(f.storedPaths(), QStringList {QStringLiteral("/gone.htm")});
+}
+
+void DocumentFilesTest::reopenOpensWhatTheItemShows()
+{
+    Fixture f;
+    for (const char *name : {"/old.htm", "/new.htm", "/third.htm"})
+        f.fake.files.files.insert(QString::fromLatin1(name), name);
+    f.fake.fileDialog.answers = {QStringLiteral("/old.htm"), QStringLiteral("/new.htm")};
+    f.program.openDocument();
+    f.program.openDocument();
+    // Another running copy noted a third file since: item 2 of the menu still shows /old.htm.
+    f.fake.settings.sections[QStringLiteral("Nimbrel/Recent Files")] = {{QStringLiteral("RecentFile1"), QStringLiteral("/third.htm")},
+                                                                        {QStringLiteral("RecentFile2"), QStringLiteral("/new.htm")},
+                                                                        {QStringLiteral("RecentFile3"), QStringLiteral("/old.htm")}};
+
+    f.program.reopenRecent(1);
+
+    QCOMPARE(f.last()->filePath(), QStringLiteral("/old.htm"));
+    // Then the menu shows what the store holds now.
+    QCOMPARE(f.fake.recentItems.captions.mid(0, 3),
+             (QStringList {QStringLiteral("/third.htm"), QStringLiteral("/new.htm"), QStringLiteral("/old.htm")}));
+    QVERIFY(f.fake.recentItems.isItemVisible(2));
+}
+
+void DocumentFilesTest::reopenPastTheListDoesNothing_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("before the first") << -1;
+    QTest::newRow("just past the list") << 2;
+    QTest::newRow("the fifth item") << 4;
+    QTest::newRow("past the items") << 5;
+}
+
+void DocumentFilesTest::reopenPastTheListDoesNothing()
+{
+    QFETCH(int, index);
+    Fixture f;
+    f.fake.files.files.insert(QStringLiteral("/a.htm"), "a");
+    f.fake.files.files.insert(QStringLiteral("/b.htm"), "b");
+    f.fake.fileDialog.answers = {QStringLiteral("/a.htm"), QStringLiteral("/b.htm")};
+    f.program.openDocument();
+    f.program.openDocument();
+    f.fake.log.entries.clear();
+    const int windows = f.windows();
+
+    f.program.reopenRecent(index);
+
+    QCOMPARE(f.windows(), windows);
+    QCOMPARE(f.fake.messages.shown.size(), 0);
+    QCOMPARE(f.fake.log.entries, QStringList());
 }
 
 void DocumentFilesTest::proposedNames()

@@ -38,6 +38,9 @@ private slots:
     void emptyStoreChangesNothing();
     void restartShowsTheSameList();
     void valuesWrittenByOthers();
+    void listFollowsTheStore_data();
+    void listFollowsTheStore();
+    void notingRereadsTheStore();
 };
 
 void RecentFilesTest::noting_data()
@@ -78,6 +81,7 @@ void RecentFilesTest::noting()
         recent.noteRecentFile(path);
     QCOMPARE(stored(fake.settings), store);
     QCOMPARE(shown(fake.recentItems), items);
+    QCOMPARE(recent.paths(), items);
     QVERIFY(!fake.recentItems.isItemVisible(4));
 }
 
@@ -129,6 +133,62 @@ void RecentFilesTest::valuesWrittenByOthers()
     // is listed under keys 3 and 4.
     QCOMPARE(shown(fake.recentItems), (QStringList {QStringLiteral("/new"), QStringLiteral("/one"), QStringLiteral("/three"),
                                                     QStringLiteral("/three")}));
+}
+
+using Entries = QList<QPair<QString, QString>>;
+
+void RecentFilesTest::listFollowsTheStore_data()
+{
+    // What the store holds at the first read, what another copy (or a hand) left in it by the second,
+    // and the list after the second: the list the menu shows, since items are never hidden.
+    QTest::addColumn<Entries>("first");
+    QTest::addColumn<Entries>("second");
+    QTest::addColumn<QStringList>("paths");
+    const QString k1 = RecentFiles::key(1), k2 = RecentFiles::key(2), k3 = RecentFiles::key(3);
+    const QString a = QStringLiteral("/a"), b = QStringLiteral("/b"), c = QStringLiteral("/c");
+    QTest::newRow("another copy added a path") << Entries {{k1, a}} << Entries {{k1, b}, {k2, a}} << QStringList {b, a};
+    QTest::newRow("an emptied value leaves its item showing the last one")
+        << Entries {{k1, a}, {k2, b}, {k3, c}} << Entries {{k1, a}, {k2, QString()}, {k3, c}} << QStringList {a, c, c};
+    QTest::newRow("key 1 emptied changes nothing")
+        << Entries {{k1, a}, {k2, b}} << Entries {{k1, QString()}, {k2, c}} << QStringList {a, b};
+    QTest::newRow("key 1 gone changes nothing") << Entries {{k1, a}} << Entries {{QStringLiteral("Zebra"), b}} << QStringList {a};
+    QTest::newRow("keys spelled otherwise are passed over")
+        << Entries {}
+        << Entries {{QStringLiteral("recentfile1"), b}, {k1, a}, {QStringLiteral("RecentFile01"), c}, {RecentFiles::key(5), c}}
+        << QStringList {a};
+}
+
+void RecentFilesTest::listFollowsTheStore()
+{
+    QFETCH(Entries, first);
+    QFETCH(Entries, second);
+    QFETCH(QStringList, paths);
+    FakePlatform fake;
+    RecentFiles recent(fake.settings, fake.recentItems);
+    fake.settings.sections[sectionKey] = first;
+    recent.loadRecentMenu();
+    QCOMPARE(shown(fake.recentItems), recent.paths());
+    fake.settings.sections[sectionKey] = second;
+    recent.loadRecentMenu();
+    QCOMPARE(recent.paths(), paths);
+    QCOMPARE(shown(fake.recentItems), paths);
+    for (const QString &path : paths)
+        QVERIFY(recent.isRecentFile(path));
+    QCOMPARE(fake.settings.writes, 0);
+}
+
+void RecentFilesTest::notingRereadsTheStore()
+{
+    FakePlatform fake;
+    RecentFiles recent(fake.settings, fake.recentItems);
+    recent.noteRecentFile(QStringLiteral("/a"));
+    // Another running copy noted /b meanwhile: it is listed, so it keeps its place.
+    fake.settings.sections[sectionKey] = {{RecentFiles::key(1), QStringLiteral("/b")}, {RecentFiles::key(2), QStringLiteral("/a")}};
+    const int writes = fake.settings.writes;
+    recent.noteRecentFile(QStringLiteral("/b"));
+    QCOMPARE(fake.settings.writes, writes);
+    QCOMPARE(recent.paths(), (QStringList {QStringLiteral("/b"), QStringLiteral("/a")}));
+    QCOMPARE(shown(fake.recentItems), recent.paths());
 }
 
 QTEST_GUILESS_MAIN(RecentFilesTest)

@@ -12,7 +12,6 @@
 #include "core/ports/MousePointer.h"
 #include "core/ports/PrintDialog.h"
 #include "core/ports/Printer.h"
-#include "core/ports/RecentFileItems.h"
 #include "core/ports/TextArea.h"
 
 DocumentFiles::DocumentFiles(const Platform &platform, DocumentCreator &creator, RecentFiles &recent)
@@ -75,9 +74,13 @@ bool DocumentFiles::loadDocument(const QString &path)
 
 void DocumentFiles::reopenRecent(int index)
 {
-    if (index < 0 || index >= RecentFileItems::Count || !m_platform.recentItems.isItemVisible(index))
+    // The path the item shows, as the list holds it: not re-read, since another running copy may
+    // have changed the store since the menu was filled, and not the menu's text, drawn for display.
+    const QStringList &paths = m_recent.paths();
+    if (index < 0 || index >= paths.size())
         return;
-    loadDocument(m_platform.recentItems.itemCaption(index));
+    const QString path = paths[index];
+    loadDocument(path);
     m_recent.loadRecentMenu();
 }
 

@@ -27,22 +27,21 @@ void RecentFiles::noteRecentFile(const QString &path)
     // The list never holds an empty value; a name is always given, but the list does not rely on it.
     if (path.isEmpty())
         return;
-    // Another running copy of the program may have changed the list since the items were filled,
-    // and must not change it between this look and this push.
+    // Another running copy of the program may have changed the list since it was read, and must
+    // not change it between this look and this push.
     SettingsUpdate update(m_settings, ProductNames::settingsApplication);
-    loadRecentMenu();
-    if (!isRecentFile(path))
+    bool read = readRecentFiles();
+    if (!isRecentFile(path)) {
         pushRecentFile(path);
-    loadRecentMenu();
+        read = readRecentFiles() || read;
+    }
+    if (read)
+        showRecentFiles();
 }
 
 bool RecentFiles::isRecentFile(const QString &path) const
 {
-    for (int i = 0; i < RecentFileItems::Count && m_items.isItemVisible(i); ++i) {
-        if (m_items.itemCaption(i) == path)
-            return true;
-    }
-    return false;
+    return m_paths.contains(path, Qt::CaseSensitive);
 }
 
 void RecentFiles::pushRecentFile(const QString &path)
@@ -57,21 +56,46 @@ void RecentFiles::pushRecentFile(const QString &path)
 
 void RecentFiles::loadRecentMenu()
 {
-    if (read(1).isEmpty())
-        return;
-    // The section is read whole, but only the program's own keys are shown, in their order:
-    // keys someone else added and empty values are passed over.
+    if (readRecentFiles())
+        showRecentFiles();
+}
+
+QStringList RecentFiles::storedPaths() const
+{
+    // The section is read whole, but only the program's own keys count, in their order: keys
+    // someone else added and empty values are passed over.
     const QList<QPair<QString, QString>> entries = m_settings.section(ProductNames::settingsApplication, sectionName);
-    int item = 0;
+    QStringList paths;
     for (int number = 1; number <= MaxEntries; ++number) {
         const QString name = key(number);
         for (const auto &[entryKey, value] : entries) {
             if (entryKey == name && !value.isEmpty()) {
-                m_items.setItemCaption(item, value);
-                m_items.showItem(item);
-                ++item;
+                paths << value;
                 break;
             }
         }
+    }
+    return paths;
+}
+
+bool RecentFiles::readRecentFiles()
+{
+    if (read(1).isEmpty())
+        return false;
+    const QStringList stored = storedPaths();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (i < m_paths.size())
+            m_paths[i] = stored[i];
+        else
+            m_paths << stored[i];
+    }
+    return true;
+}
+
+void RecentFiles::showRecentFiles()
+{
+    for (qsizetype i = 0; i < m_paths.size(); ++i) {
+        m_items.setItemCaption(int(i), m_paths[i]);
+        m_items.showItem(int(i));
     }
 }

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The five recent-file items at the end of the frame's File menu, indices 0 to 4.
+// The five recent-file items at the end of the frame's File menu, indices 0 to 4. They only show
+// the recent-files list; the list, not the items, says which path each one stands for.
 class RecentFileItems
 {
 public:
@@ -13,9 +14,7 @@ public:
     virtual ~RecentFileItems() = default;
 
     // The caption is the exact path; how the menu draws it is the menu's business.
-    virtual QString itemCaption(int index) const = 0;
     virtual void setItemCaption(int index, const QString &caption) = 0;
-    virtual bool isItemVisible(int index) const = 0;
     // Items are only ever shown: the list never gets shorter while the program runs.
     virtual void showItem(int index) = 0;
 };

@@ -16,10 +16,13 @@ public:
     // Adds the items to the end of the menu; choosing one calls reopen with its index.
     RecentFileMenuItems(QMenu &menu, const std::function<void(int)> &reopen);
 
-    QString itemCaption(int index) const override;
     void setItemCaption(int index, const QString &caption) override;
-    bool isItemVisible(int index) const override;
     void showItem(int index) override;
+
+    // What an item shows, read back from the menu: its exact path (not the drawn text), and
+    // whether it is visible; empty and false for an index outside the items.
+    QString itemCaption(int index) const;
+    bool isItemVisible(int index) const;
 
 private:
     QList<QAction *> m_items;

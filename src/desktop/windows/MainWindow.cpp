@@ -67,7 +67,7 @@ void MainWindow::createMenus()
     m_ownMenus = {file->menuAction(), options->menuAction()};
 }
 
-RecentFileItems &MainWindow::recentItems() const
+RecentFileMenuItems &MainWindow::recentItems() const
 {
     return *m_recentItems;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ports/DocumentFrame.h"
-#include "core/ports/RecentFileItems.h"
+#include "desktop/adapters/RecentFileMenuItems.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -13,7 +13,6 @@ class PrintDialog;
 class ProgramEvents;
 class QMdiArea;
 class QMdiSubWindow;
-class RecentFileMenuItems;
 class StatusTicker;
 
 // The frame: a multiple-document area holding the document windows, and a menu bar that shows
@@ -36,7 +35,7 @@ public:
     void activate(Document &document) override;
 
     // The recent-file items of the frame's File menu.
-    RecentFileItems &recentItems() const;
+    RecentFileMenuItems &recentItems() const;
 
     QMdiArea *mdiArea() const { return m_area; }
     DocumentWindow *activeDocumentWindow() const;
