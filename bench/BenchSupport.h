@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ResidentMemory.h"
-#include "desktop/DesktopEditor.h"
+#include "desktop/Desktop.h"
+#include "desktop/windows/MainWindow.h"
 
 #include <QList>
 #include <QObject>
@@ -9,9 +10,8 @@
 
 class QWidget;
 
-// The program as main() makes it, with the real Qt implementations; nothing here blocks unless a
-// dialog is asked for, and the benchmarks ask for none.
-using BenchProgram = DesktopEditor;
+// The benchmarks run the program as main() makes it (a Desktop with no replacements); nothing
+// there blocks unless a dialog is asked for, and the benchmarks ask for none.
 
 namespace Bench {
 

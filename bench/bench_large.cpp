@@ -346,16 +346,16 @@ int main(int argc, char *argv[])
     const qsizetype labelAt = args.indexOf(QStringLiteral("--label"));
     const QString label = labelAt >= 0 && labelAt + 1 < args.size() ? args[labelAt + 1] : QString();
 
-    BenchProgram p;
-    p.program.startUp();
-    Bench::waitExposed(p.frame);
+    Desktop p;
+    p.program().startUp();
+    Bench::waitExposed(p.mainWindow());
     Bench::settle(500);
     // The AT-SPI bridge turns accessibility on once it has reached the accessibility bus.
     QElapsedTimer bridge;
     bridge.start();
     while (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") && !QAccessible::isActive() && bridge.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    DocumentWindow *window = p.frame.activeDocumentWindow();
+    DocumentWindow *window = p.mainWindow().activeDocumentWindow();
     ScintillaTextArea *area = window->textControl();
     const QByteArray document = Bench::makeDocument(qsizetype(mib) * 1024 * 1024, singleLine);
     std::printf("document %lld bytes, %s; text area %dx%d; accessibility %s; lines of %d px\n",
