@@ -181,17 +181,7 @@ void FilesBench::putFirstInRecentList(const QString &path)
 
 void FilesBench::report(const QString &what, const QList<double> &millis, const QString &goal)
 {
-    QList<double> done;
-    QString all;
-    for (double ms : millis) {
-        all += ms < 0 ? QStringLiteral(" timeout") : QStringLiteral(" %1").arg(ms, 0, 'f', 2);
-        if (ms >= 0)
-            done.append(ms);
-    }
-    std::printf("%-78s median %9.2f ms  (%s)\n", qPrintable(what), Bench::median(done), qPrintable(all.trimmed()));
-    std::fflush(stdout);
-    Bench::figure(done.size() == millis.size() ? what : what + QStringLiteral(" (timed out)"),
-                  done.size() == millis.size() ? Bench::median(done) : -1, QStringLiteral("ms"), goal);
+    Bench::report(78, what, millis, goal);
 }
 
 void FilesBench::ratio(const QString &what, double value, const QString &goal)

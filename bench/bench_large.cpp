@@ -96,19 +96,7 @@ QString LargeBench::tag(const QString &what) const
 
 void LargeBench::report(const QString &what, const QList<double> &millis, const QString &goal)
 {
-    QList<double> done;
-    QString all;
-    for (double ms : millis) {
-        all += ms < 0 ? QStringLiteral(" timeout") : QStringLiteral(" %1").arg(ms, 0, 'f', 2);
-        if (ms >= 0)
-            done.append(ms);
-    }
-    std::printf("%-58s median %10.2f ms  (%s)\n", qPrintable(tag(what)), Bench::median(done), qPrintable(all.trimmed()));
-    std::fflush(stdout);
-    if (done.size() == millis.size())
-        Bench::figure(tag(what), Bench::median(done), QStringLiteral("ms"), goal);
-    else
-        Bench::figure(tag(what) + QStringLiteral(" (timed out)"), -1, QStringLiteral("ms"), goal);
+    Bench::report(58, tag(what), millis, goal);
 }
 
 void LargeBench::goToQuietly(qsizetype position)
