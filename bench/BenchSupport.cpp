@@ -88,6 +88,21 @@ void Bench::figure(const QString &label, double value, const QString &unit, cons
     std::fflush(stdout);
 }
 
+void Bench::report(int labelWidth, const QString &label, const QList<double> &millis, const QString &goal)
+{
+    QList<double> done;
+    QString all;
+    for (double ms : millis) {
+        all += ms < 0 ? QStringLiteral(" timeout") : QStringLiteral(" %1").arg(ms, 0, 'f', 2);
+        if (ms >= 0)
+            done.append(ms);
+    }
+    std::printf("%-*s median %10.2f ms  (%s)\n", labelWidth, qPrintable(label), median(done), qPrintable(all.trimmed()));
+    std::fflush(stdout);
+    const bool timedOut = done.size() != millis.size();
+    figure(timedOut ? label + QStringLiteral(" (timed out)") : label, timedOut ? -1 : median(done), QStringLiteral("ms"), goal);
+}
+
 PaintWatch::PaintWatch(QWidget *widget) : QObject(widget)
 {
     widget->installEventFilter(this);

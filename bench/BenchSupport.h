@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ResidentMemory.h"
-#include "desktop/DesktopEditor.h"
+#include "desktop/Desktop.h"
+#include "desktop/windows/MainWindow.h"
 
 #include <QList>
 #include <QObject>
@@ -9,9 +10,8 @@
 
 class QWidget;
 
-// The program as main() makes it, with the real Qt implementations; nothing here blocks unless a
-// dialog is asked for, and the benchmarks ask for none.
-using BenchProgram = DesktopEditor;
+// The benchmarks run the program as main() makes it (a Desktop with no replacements); nothing
+// there blocks unless a dialog is asked for, and the benchmarks ask for none.
 
 namespace Bench {
 
@@ -29,6 +29,9 @@ double waitUntilIdle(int timeoutMillis);
 bool waitExposed(QWidget &window, int timeoutMillis = 10000);
 // One figure for the driver's summary table: a tab-separated line starting with "@".
 void figure(const QString &label, double value, const QString &unit, const QString &goal = QString());
+// Prints a measurement's runs (-1: timed out) and their median on a line of its own, the label padded
+// to labelWidth, and gives the median to the summary table; a run that timed out makes it -1 there.
+void report(int labelWidth, const QString &label, const QList<double> &millis, const QString &goal = QString());
 
 } // namespace Bench
 

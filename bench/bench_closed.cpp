@@ -31,17 +31,17 @@ void type(QWidget *area, const QString &text)
 }
 
 // One cycle: open, type, tag, close; the window is left unmodified, so closing asks nothing.
-void cycle(BenchProgram &p, const QString &path)
+void cycle(Desktop &p, const QString &path)
 {
-    p.program.files().loadDocument(path);
-    DocumentWindow *window = p.frame.activeDocumentWindow();
+    p.program().files().loadDocument(path);
+    DocumentWindow *window = p.mainWindow().activeDocumentWindow();
     if (!window)
         return;
     type(window->textControl(), QStringLiteral("Some words typed into the page "));
-    p.program.run(Command::Tag::Heading1, window);
+    p.program().run(Command::Tag::Heading1, window);
     QCoreApplication::processEvents();
     window->setModified(false);
-    p.frame.mdiArea()->closeActiveSubWindow();
+    p.mainWindow().mdiArea()->closeActiveSubWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -65,9 +65,9 @@ int main(int argc, char *argv[])
         return 1;
     page.close();
 
-    BenchProgram p;
-    p.program.startUp();
-    Bench::waitExposed(p.frame);
+    Desktop p;
+    p.program().startUp();
+    Bench::waitExposed(p.mainWindow());
     Bench::settle(500);
     const int early = std::min(200, cycles / 10);
     qint64 atEarly = 0;
@@ -90,8 +90,8 @@ int main(int argc, char *argv[])
     Bench::settle(500);
     const qint64 atEnd = Bench::residentKiB();
     const int later = cycles - early;
-    std::printf("open windows %lld, slots %d\n", static_cast<long long>(p.frame.mdiArea()->subWindowList().size()),
-                p.program.documents().slotCount());
+    std::printf("open windows %lld, slots %d\n", static_cast<long long>(p.mainWindow().mdiArea()->subWindowList().size()),
+                p.program().documents().slotCount());
     Bench::figure(QStringLiteral("RSS growth after the first %1 open-edit-close cycles, over %2 more").arg(early).arg(later),
                   double(atEnd - atEarly), QStringLiteral("KiB"), QStringLiteral("<= 2048 KiB"));
     Bench::figure(QStringLiteral("RSS kept per closed document"), double(atEnd - atEarly) / later, QStringLiteral("KiB"),

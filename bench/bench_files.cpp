@@ -4,6 +4,8 @@
 
 #include "BenchSupport.h"
 
+#include "core/ports/FileSystem.h"
+#include "core/ports/SettingsStore.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/windows/DocumentWindow.h"
 
@@ -106,7 +108,7 @@ private:
 class FilesBench
 {
 public:
-    FilesBench(BenchProgram &program, int reps) : m_p(program), m_reps(reps) { qApp->installEventFilter(&m_paints); }
+    FilesBench(Desktop &desktop, int reps) : m_p(desktop), m_reps(reps) { qApp->installEventFilter(&m_paints); }
 
     void run(const QString &folder);
 
@@ -124,14 +126,14 @@ private:
     void ratio(const QString &what, double value, const QString &goal = QString());
     QMdiSubWindow *subWindowOf(DocumentWindow *window) const;
 
-    BenchProgram &m_p;
+    Desktop &m_p;
     int m_reps;
     TextPaints m_paints;
 };
 
 QMdiSubWindow *FilesBench::subWindowOf(DocumentWindow *window) const
 {
-    for (QMdiSubWindow *sub : m_p.frame.mdiArea()->subWindowList()) {
+    for (QMdiSubWindow *sub : m_p.mainWindow().mdiArea()->subWindowList()) {
         if (sub->widget() == window)
             return sub;
     }
@@ -141,14 +143,14 @@ QMdiSubWindow *FilesBench::subWindowOf(DocumentWindow *window) const
 double FilesBench::timedNewWindow(const std::function<void()> &action, DocumentWindow **made)
 {
     QSet<QWidget *> before;
-    for (QMdiSubWindow *sub : m_p.frame.mdiArea()->subWindowList())
+    for (QMdiSubWindow *sub : m_p.mainWindow().mdiArea()->subWindowList())
         before.insert(sub->widget());
     m_paints.reset();
     QElapsedTimer timer;
     timer.start();
     action();
     DocumentWindow *window = nullptr;
-    for (QMdiSubWindow *sub : m_p.frame.mdiArea()->subWindowList()) {
+    for (QMdiSubWindow *sub : m_p.mainWindow().mdiArea()->subWindowList()) {
         if (!before.contains(sub->widget()))
             window = qobject_cast<DocumentWindow *>(sub->widget());
     }
@@ -172,24 +174,14 @@ void FilesBench::closeWindow(DocumentWindow *window)
 
 void FilesBench::putFirstInRecentList(const QString &path)
 {
-    m_p.settings.setValue(QStringLiteral("Nimbrel"), QStringLiteral("Recent Files"), QStringLiteral("RecentFile1"), path);
-    m_p.frame.recentItems().setItemCaption(0, path);
-    m_p.frame.recentItems().showItem(0);
+    m_p.platform().settings.setValue(QStringLiteral("Nimbrel"), QStringLiteral("Recent Files"), QStringLiteral("RecentFile1"), path);
+    m_p.mainWindow().recentItems().setItemCaption(0, path);
+    m_p.mainWindow().recentItems().showItem(0);
 }
 
 void FilesBench::report(const QString &what, const QList<double> &millis, const QString &goal)
 {
-    QList<double> done;
-    QString all;
-    for (double ms : millis) {
-        all += ms < 0 ? QStringLiteral(" timeout") : QStringLiteral(" %1").arg(ms, 0, 'f', 2);
-        if (ms >= 0)
-            done.append(ms);
-    }
-    std::printf("%-78s median %9.2f ms  (%s)\n", qPrintable(what), Bench::median(done), qPrintable(all.trimmed()));
-    std::fflush(stdout);
-    Bench::figure(done.size() == millis.size() ? what : what + QStringLiteral(" (timed out)"),
-                  done.size() == millis.size() ? Bench::median(done) : -1, QStringLiteral("ms"), goal);
+    Bench::report(78, what, millis, goal);
 }
 
 void FilesBench::ratio(const QString &what, double value, const QString &goal)
@@ -212,7 +204,7 @@ QList<double> FilesBench::reopenRuns(const QString &path, qsizetype size, QList<
         const QByteArray bytes = rawRead(path);
         raw.append(bytes.size() == size ? elapsedMs(timer) : -1);
         DocumentWindow *window = nullptr;
-        const double ms = timedNewWindow([&] { m_p.program.reopenRecent(0); }, &window);
+        const double ms = timedNewWindow([&] { m_p.program().reopenRecent(0); }, &window);
         if (window && window->textControl()->length() != size)
             std::printf("  the reopened window holds %lld bytes, not %lld\n",
                         static_cast<long long>(window->textControl()->length()), static_cast<long long>(size));
@@ -238,7 +230,7 @@ void FilesBench::run(const QString &folder)
     for (int r = 0; r < m_reps; ++r) {
         Bench::settle(200);
         DocumentWindow *window = nullptr;
-        newWindow.append(timedNewWindow([&] { m_p.program.newDocument(); }, &window));
+        newWindow.append(timedNewWindow([&] { m_p.program().newDocument(); }, &window));
         closeWindow(window);
     }
     const double created = Bench::median(newWindow);
@@ -258,9 +250,9 @@ void FilesBench::run(const QString &folder)
             DocumentWindow *window = nullptr;
             parts.append(timedNewWindow(
                 [&] {
-                    m_p.program.newDocument();
-                    if (DocumentWindow *made = m_p.frame.activeDocumentWindow())
-                        made->textArea().loadBytes(m_p.files.readAll(path).bytes.value_or(QByteArray()));
+                    m_p.program().newDocument();
+                    if (DocumentWindow *made = m_p.mainWindow().activeDocumentWindow())
+                        made->textArea().loadBytes(m_p.platform().files.readAll(path).bytes.value_or(QByteArray()));
                 },
                 &window));
             closeWindow(window);
@@ -277,7 +269,7 @@ void FilesBench::run(const QString &folder)
     // Saving: what the Save command does once the name is known, on the 20 MB document's text.
     putFirstInRecentList(largePath);
     DocumentWindow *window = nullptr;
-    timedNewWindow([&] { m_p.program.reopenRecent(0); }, &window);
+    timedNewWindow([&] { m_p.program().reopenRecent(0); }, &window);
     if (!window)
         return;
     Bench::waitUntilIdle(600000);
@@ -294,7 +286,7 @@ void FilesBench::run(const QString &folder)
         extract.append(elapsedMs(timer));
         // The Save command after its dialog: the document's text and a line end, written safely.
         timer.start();
-        const bool saved = m_p.program.files().writeDocument(savePath, *window);
+        const bool saved = m_p.program().files().writeDocument(savePath, *window);
         save.append(saved ? elapsedMs(timer) : -1);
         write.append(saved ? save.last() - extract.last() : -1);
         if (!saved)
@@ -331,7 +323,7 @@ double FilesBench::timedInPlaceSave(const QString &path, DocumentWindow &window)
     Bench::settle(200);
     QElapsedTimer timer;
     timer.start();
-    const bool saved = m_p.program.files().writeDocument(path, window);
+    const bool saved = m_p.program().files().writeDocument(path, window);
     const double ms = elapsedMs(timer);
     struct stat info {};
     if (!saved || ::stat(QFile::encodeName(second).constData(), &info) != 0 || info.st_nlink != 2) {
@@ -361,9 +353,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    BenchProgram p;
-    p.program.startUp();
-    Bench::waitExposed(p.frame);
+    Desktop p;
+    p.program().startUp();
+    Bench::waitExposed(p.mainWindow());
     Bench::settle(500);
     FilesBench(p, reps).run(scratch.path());
     return 0;

@@ -96,19 +96,7 @@ QString LargeBench::tag(const QString &what) const
 
 void LargeBench::report(const QString &what, const QList<double> &millis, const QString &goal)
 {
-    QList<double> done;
-    QString all;
-    for (double ms : millis) {
-        all += ms < 0 ? QStringLiteral(" timeout") : QStringLiteral(" %1").arg(ms, 0, 'f', 2);
-        if (ms >= 0)
-            done.append(ms);
-    }
-    std::printf("%-58s median %10.2f ms  (%s)\n", qPrintable(tag(what)), Bench::median(done), qPrintable(all.trimmed()));
-    std::fflush(stdout);
-    if (done.size() == millis.size())
-        Bench::figure(tag(what), Bench::median(done), QStringLiteral("ms"), goal);
-    else
-        Bench::figure(tag(what) + QStringLiteral(" (timed out)"), -1, QStringLiteral("ms"), goal);
+    Bench::report(58, tag(what), millis, goal);
 }
 
 void LargeBench::goToQuietly(qsizetype position)
@@ -346,16 +334,16 @@ int main(int argc, char *argv[])
     const qsizetype labelAt = args.indexOf(QStringLiteral("--label"));
     const QString label = labelAt >= 0 && labelAt + 1 < args.size() ? args[labelAt + 1] : QString();
 
-    BenchProgram p;
-    p.program.startUp();
-    Bench::waitExposed(p.frame);
+    Desktop p;
+    p.program().startUp();
+    Bench::waitExposed(p.mainWindow());
     Bench::settle(500);
     // The AT-SPI bridge turns accessibility on once it has reached the accessibility bus.
     QElapsedTimer bridge;
     bridge.start();
     while (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") && !QAccessible::isActive() && bridge.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    DocumentWindow *window = p.frame.activeDocumentWindow();
+    DocumentWindow *window = p.mainWindow().activeDocumentWindow();
     ScintillaTextArea *area = window->textControl();
     const QByteArray document = Bench::makeDocument(qsizetype(mib) * 1024 * 1024, singleLine);
     std::printf("document %lld bytes, %s; text area %dx%d; accessibility %s; lines of %d px\n",

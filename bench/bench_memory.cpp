@@ -18,9 +18,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     const int windows = argc > 1 ? QByteArray(argv[1]).toInt() : 50;
 
-    BenchProgram p;
-    p.program.startUp();
-    Bench::waitExposed(p.frame);
+    Desktop p;
+    p.program().startUp();
+    Bench::waitExposed(p.mainWindow());
     Bench::settle(1000);
     const qint64 first = Bench::residentKiB();
     std::printf("windows %3d  VmRSS %7lld KiB\n", 1, static_cast<long long>(first));
@@ -30,8 +30,8 @@ int main(int argc, char *argv[])
     for (int n = 2; n <= windows; ++n) {
         QElapsedTimer timer;
         timer.start();
-        p.program.newDocument();
-        auto *active = p.frame.activeDocumentWindow();
+        p.program().newDocument();
+        auto *active = p.mainWindow().activeDocumentWindow();
         PaintWatch watch(active->textControl()->viewport());
         watch.waitForPaint(0, 5000);
         creation.append(double(timer.nsecsElapsed()) / 1e6);
@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     }
     Bench::settle(1000);
     last = Bench::residentKiB();
-    const int open = int(p.frame.mdiArea()->subWindowList().size());
+    const int open = int(p.mainWindow().mdiArea()->subWindowList().size());
     const double perWindow = double(last - first) / (windows - 1);
     std::printf("open windows %d; RSS1 %lld KiB, RSS%d %lld KiB, per window %.1f KiB\n", open,
                 static_cast<long long>(first), windows, static_cast<long long>(last), perWindow);

@@ -2,17 +2,9 @@
 // process, up to the frame being exposed. --baseline: the bare MDI frame's steps; --parts: the
 // pieces of the frame and a document window, each timed alone.
 
-#include "core/app/Program.h"
-#include "system/posix/LocalFileSystem.h"
-#include "system/posix/LocalFolders.h"
-#include "platform/qt/FontConfigPreload.h"
-#include "desktop/adapters/QtFileDialog.h"
-#include "desktop/adapters/QtMessageBox.h"
-#include "desktop/adapters/QtMousePointer.h"
+#include "desktop/Desktop.h"
 #include "desktop/adapters/QtPrintDialog.h"
 #include "desktop/adapters/QtPrinter.h"
-#include "desktop/adapters/QtProcess.h"
-#include "desktop/adapters/QtSettingsStore.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/adapters/X11KeyLockState.h"
 #include "desktop/widgets/DocumentStatusBar.h"
@@ -90,31 +82,14 @@ int program(int argc, char *argv[])
 {
     Marks marks;
     QApplication app(argc, argv);
-    // As in main(): the font configuration is read alongside once the toolkit is connected.
-    const FontConfigPreload fonts;
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     marks.mark("QApplication");
-    X11KeyLockState keyLocks;
-    StatusTicker ticker(keyLocks);
-    marks.mark("accessibility, key locks, status ticker");
-    QtPrinter printer;
-    marks.mark("QtPrinter (QPrinter HighResolution)");
-    QtPrintDialog printDialog(printer);
-    MainWindow frame(ticker, printDialog);
-    marks.mark("MainWindow");
-    LocalFolders folders;
-    QtFileDialog fileDialog(frame);
-    LocalFileSystem files;
-    QtMessageBox messages(frame);
-    QtMousePointer pointer;
-    QtProcess process;
-    QtSettingsStore settings;
-    Program program(Platform {frame, fileDialog, files, folders, messages, pointer, printer, process, frame.recentItems(), settings});
-    frame.setEvents(program);
-    marks.mark("dialogs, settings, Program");
-    program.startUp();
+    // The pieces inside are timed one by one with --parts.
+    Desktop desktop;
+    marks.mark("Desktop (adapters, MainWindow, Program)");
+    desktop.program().startUp();
     marks.mark("Program::startUp (frame, first document)");
-    untilExposed(frame, marks);
+    untilExposed(desktop.mainWindow(), marks);
     return 0;
 }
 
@@ -141,11 +116,13 @@ int parts(int argc, char *argv[])
     X11KeyLockState locks;
     StatusTicker ticker(locks);
     marks.mark("StatusTicker (first lock read)");
-    QtPrinter qtPrinter;
-    QtPrintDialog printDialog(qtPrinter);
-    marks.mark("QtPrinter");
-    MainWindow frame(ticker, printDialog);
-    marks.mark("MainWindow");
+    {
+        QtPrinter printer;
+        QtPrintDialog printDialog(printer);
+        marks.mark("QtPrinter");
+        MainWindow frame(ticker, printDialog);
+        marks.mark("MainWindow");
+    }
     {
         TagToolbar toolbar;
         marks.mark("TagToolbar, first");
@@ -166,15 +143,9 @@ int parts(int argc, char *argv[])
         QsciScintilla plain;
         marks.mark("plain QsciScintilla");
     }
-    LocalFolders folders;
-    QtFileDialog fileDialog(frame);
-    LocalFileSystem files;
-    QtMessageBox messages(frame);
-    QtMousePointer pointer;
-    QtProcess process;
-    QtSettingsStore settings;
-    Program program(Platform {frame, fileDialog, files, folders, messages, pointer, qtPrinter, process, frame.recentItems(), settings});
-    frame.setEvents(program);
+    Desktop desktop;
+    marks.mark("Desktop (its own MainWindow, Program)");
+    MainWindow &frame = desktop.mainWindow();
     frame.showMaximized();
     marks.mark("frame showMaximized");
     Document *first = frame.createDocument();

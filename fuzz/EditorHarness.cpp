@@ -40,10 +40,19 @@ Document *SingleDocumentFrame::activeDocument() const
 }
 
 EditorHarness::EditorHarness()
-    : program(Platform {frame, fakes.fileDialog, files, fakes.folders, fakes.messages, fakes.pointer, fakes.printer, fakes.process,
-                        fakes.recentItems, fakes.settings})
+    : desktop(DesktopOptions {.frame = DesktopOptions::Frame {frame, fakes.recentItems,
+                                                             [this](ProgramEvents &events) { frame.setEvents(events); }},
+                              .fileDialog = &fakes.fileDialog,
+                              .folders = &fakes.folders,
+                              .messages = &fakes.messages,
+                              .pointer = &fakes.pointer,
+                              .printer = &fakes.printer,
+                              .process = &fakes.process,
+                              .settings = &fakes.settings,
+                              .sessionManagement = false,
+                              .stopSignals = false}),
+      program(desktop.program()), files(desktop.platform().files)
 {
-    frame.setEvents(program);
     program.createDocumentWindow();
     // Shown, so that the text area lays out and paints what each input puts into it.
     window().show();

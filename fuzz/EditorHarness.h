@@ -2,8 +2,8 @@
 
 #include "FakePlatform.h"
 #include "core/app/Program.h"
-#include "system/posix/LocalFileSystem.h"
 #include "core/ports/DocumentFrame.h"
+#include "desktop/Desktop.h"
 #include "core/ports/KeyLockState.h"
 #include "desktop/widgets/StatusTicker.h"
 
@@ -45,8 +45,8 @@ private:
 };
 
 // The program's logic over a real document window (its QScintilla text area) and the local disk,
-// with fakes for the dialogs, printer, settings and exit. Built once per run and never destroyed,
-// so nothing is torn down after the QApplication at exit.
+// with fakes for the dialogs, printer, settings and exit, and no ties to the session. Built once
+// per run and never destroyed, so nothing is torn down after the QApplication at exit.
 class EditorHarness
 {
 public:
@@ -64,8 +64,9 @@ public:
     StatusTicker ticker {keyLocks};
     FakePrintDialog printDialog {fakes.log};
     SingleDocumentFrame frame {ticker, printDialog};
-    LocalFileSystem files;
-    Program program;
+    Desktop desktop;
+    Program &program;
+    FileSystem &files;
 
 private:
     void warmUp();

@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test (unit, offscreen window and end-to-end)
 # twice: on the normal build, and on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # where any report fails the test that caused it. In between, each fuzz target runs for a minute.
+# The normal build compiles the benchmarks too, so that they keep building; they are not run here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELLORAN_BUILD_DIR:-$root/build}"
@@ -11,7 +12,7 @@ jobs="$(nproc)"
 "$root/scripts/setup.sh"
 
 echo "== Tests on the normal build ($build)"
-VELLORAN_BUILD_DIR="$build" "$root/scripts/build.sh"
+VELLORAN_BUILD_DIR="$build" "$root/scripts/build.sh" -DVELLORAN_BENCH=ON
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 </dev/null)
 
 echo "== Fuzzing, ${VELLORAN_FUZZ_SECONDS:-60} s a target"

@@ -1,5 +1,5 @@
 #include "core/ProductNames.h"
-#include "desktop/DesktopEditor.h"
+#include "desktop/Desktop.h"
 
 #include <QApplication>
 
@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     // Matches the windows with the desktop entry and its icon, on X11 and Wayland alike.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLORAN_APP_ID));
 
-    DesktopEditor editor;
-    editor.program.startUp();
+    Desktop desktop;
+    desktop.program().startUp();
     return QApplication::exec();
 }

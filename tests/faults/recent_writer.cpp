@@ -6,6 +6,7 @@
 #include "FakePlatform.h"
 #include "core/app/Program.h"
 #include "core/files/RecentFiles.h"
+#include "desktop/Desktop.h"
 #include "desktop/adapters/QtSettingsStore.h"
 
 #include <QCoreApplication>
@@ -50,10 +51,19 @@ void printState(const QString &when, const FakeRecentFileItems &items, const Set
 int start(const QStringList &paths)
 {
     FakePlatform fakes;
-    QtSettingsStore store;
-    const Platform shared = fakes.platform();
-    Program program(Platform {shared.frame, shared.fileDialog, shared.files, shared.folders, shared.messages, shared.pointer,
-                              shared.printer, shared.process, shared.recentItems, store});
+    // The real settings store; no windows, so a QCoreApplication is enough.
+    Desktop desktop(DesktopOptions {.frame = DesktopOptions::Frame {fakes.frame, fakes.recentItems},
+                                    .fileDialog = &fakes.fileDialog,
+                                    .files = &fakes.files,
+                                    .folders = &fakes.folders,
+                                    .messages = &fakes.messages,
+                                    .pointer = &fakes.pointer,
+                                    .printer = &fakes.printer,
+                                    .process = &fakes.process,
+                                    .sessionManagement = false,
+                                    .stopSignals = false});
+    Program &program = desktop.program();
+    const SettingsStore &store = desktop.platform().settings;
     program.startUp();
     printState(QStringLiteral("started"), fakes.recentItems, store);
     for (const QString &path : paths) {

@@ -11,11 +11,22 @@
 
 EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsStore *settings, FileSystem *files,
                              Folders *folders)
-    : keyLocks(locks), ticker(keyLocks), printDialog(fakes.log), frame(ticker, printDialog),
-      program(Platform {frame, fakes.fileDialog, files ? *files : fakes.files, folders ? *folders : fakes.folders, fakes.messages, fakes.pointer,
-                        fakes.printer, fakes.process, frame.recentItems(), settings ? *settings : fakes.settings})
+    : keyLocks(locks), printDialog(fakes.log),
+      desktop(DesktopOptions {.fileDialog = &fakes.fileDialog,
+                              .files = files ? files : &fakes.files,
+                              .folders = folders ? folders : &fakes.folders,
+                              .keyLocks = &keyLocks,
+                              .messages = &fakes.messages,
+                              .pointer = &fakes.pointer,
+                              .printDialog = &printDialog,
+                              .printer = &fakes.printer,
+                              .process = &fakes.process,
+                              .settings = settings ? settings : &fakes.settings,
+                              .sessionManagement = false,
+                              .stopSignals = false,
+                              .themeIcon = false}),
+      ticker(desktop.ticker()), frame(desktop.mainWindow()), program(desktop.program())
 {
-    frame.setEvents(program);
 }
 
 QFont asTheTextAreaBuildsIt(const QFont &font)

@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "core/app/Program.h"
 #include "core/ports/KeyLockState.h"
+#include "desktop/Desktop.h"
 #include "desktop/windows/MainWindow.h"
 #include "desktop/widgets/StatusTicker.h"
 
@@ -44,8 +45,8 @@ public:
 };
 
 // The editor as main() wires it: the real frame, document windows and text areas, with fakes
-// for what would block on a dialog, print, touch the user's settings or end the process.
-// Members are destroyed in the reverse of main()'s order of construction, as there.
+// for what would block on a dialog, print, touch the user's settings or end the process, and
+// neither the session manager's nor the stop signals' ties nor the theme's icon.
 class EditorFixture
 {
 public:
@@ -69,10 +70,11 @@ public:
 
     FakePlatform fakes;
     FakeKeyLockState keyLocks;
-    StatusTicker ticker;
     FakePrintDialog printDialog;
-    MainWindow frame;
-    Program program;
+    Desktop desktop;
+    const StatusTicker &ticker;
+    MainWindow &frame;
+    Program &program;
 };
 
 // Acts once on a window that a modal dialog puts on screen, from inside that dialog's own event
