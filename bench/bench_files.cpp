@@ -174,9 +174,9 @@ void FilesBench::closeWindow(DocumentWindow *window)
 
 void FilesBench::putFirstInRecentList(const QString &path)
 {
+    // As another running copy would list it: in the store, then read into the list and its menu.
     m_p.platform().settings.setValue(QStringLiteral("Nimbrel"), QStringLiteral("Recent Files"), QStringLiteral("RecentFile1"), path);
-    m_p.mainWindow().recentItems().setItemCaption(0, path);
-    m_p.mainWindow().recentItems().showItem(0);
+    m_p.program().recentFiles().loadRecentMenu();
 }
 
 void FilesBench::report(const QString &what, const QList<double> &millis, const QString &goal)

@@ -26,6 +26,7 @@ public:
 
     const DocumentTable &documents() const { return m_table; }
     DocumentFiles &files() { return m_files; }
+    RecentFiles &recentFiles() { return m_recent; }
 
     // Every button and menu item comes here; the commands it runs follow.
     void run(Command command, Document *document) override;
