@@ -97,8 +97,9 @@ MessageBox::UnsavedChoice FakeMessageBox::askUnsaved(const QString &message, con
 {
     m_log.add(QStringLiteral("ask %1").arg(message));
     asked.append({message, Icon::Exclamation, title});
-    if (whileAsking)
-        whileAsking();
+    // A copy runs: the callback may clear or replace whileAsking, which would destroy it mid-call.
+    if (const std::function<void()> action = whileAsking)
+        action();
     return choices.isEmpty() ? UnsavedChoice::Cancel : choices.takeFirst();
 }
 
