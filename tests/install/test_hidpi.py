@@ -12,7 +12,7 @@ import tempfile
 import installed
 import harness  # noqa: E402
 
-ICONS = os.path.join(installed.HERE, "..", "..", "src", "ui", "icons")
+ICONS = os.path.join(installed.HERE, "..", "..", "src", "desktop", "pictures")
 # (name, environment, Xft.dpi, the Open button's picture as drawn, or None where Qt scales it)
 SCREENS = [
     ("scale-1", {}, None, "open_32.xpm"),
