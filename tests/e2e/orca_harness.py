@@ -52,16 +52,16 @@ class OrcaSession(harness.Session):
         prefs = os.path.join(self.home, "orca-prefs")
         # An empty folder: Orca writes its own defaults there, and reads no one's settings.
         os.makedirs(prefs)
-        self._spawn("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0"])
+        self.children.spawn("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0"])
         # Not --replace: that ends every other Orca of this user on the machine, the person's own screen
         # reader and the Orca of a test running beside this one included. Orca runs once per user, so
         # with another one running the test cannot run at all.
         if _other_orcas():
             harness.skip(f"another Orca runs for this user (pids {' '.join(_other_orcas())}): "
                               "this test would have to end it")
-        self.orca = self._spawn("orca", ["orca", "--debug-file", self.debug_file, "--user-prefs", prefs])
+        self.orca = self.children.spawn("orca", ["orca", "--debug-file", self.debug_file, "--user-prefs", prefs])
         harness.wait_until(self._orca_listening, "Orca to start and load its default script", timeout=30)
-        self.start_program(env=self._leak_suppressions_beside_orca())
+        self.program.start(env=self._leak_suppressions_beside_orca())
         self.step("start")
 
     def _leak_suppressions_beside_orca(self):
@@ -133,17 +133,17 @@ class OrcaSession(harness.Session):
             if modifiers:
                 self._press_held(modifiers, base)
             else:
-                self.key(key)
+                self.display.key(key)
         self.settle()
 
     def _press_held(self, modifiers, base):
-        self.activate()
-        self.xdotool("keydown", "--clearmodifiers", *modifiers)
+        self.display.activate()
+        self.display.xdotool("keydown", "--clearmodifiers", *modifiers)
         try:
-            self.xdotool("key", base)
+            self.display.xdotool("key", base)
             self.settle()
         finally:
-            self.xdotool("keyup", *reversed(modifiers))
+            self.display.xdotool("keyup", *reversed(modifiers))
 
     def _tear_down(self):
         orca = self.orca

@@ -2,10 +2,13 @@
 
 import ctypes
 import os
+import select
 import signal
 import subprocess
+import sys
+import time
 
-from waits import HarnessError
+from waits import DEFAULT_TIMEOUT, POLL_INTERVAL, HarnessError
 
 
 def _prctl(option, value):
@@ -102,3 +105,83 @@ class Child:
         except OSError:
             return ""
 
+
+def reap_orphans(groups, timeout=5.0):
+    """Ends and reaps the helpers of the given process groups that were handed to this process."""
+    deadline = time.monotonic() + timeout
+    while True:
+        leftovers = [pid for pid, group in own_children() if group in groups]
+        for pid in leftovers:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, os.WNOHANG)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        if not leftovers:
+            return
+        if time.monotonic() >= deadline:
+            print(f"could not reap the helpers {leftovers}", file=sys.stderr)
+            return
+        time.sleep(POLL_INTERVAL)
+
+
+class Children:
+    """Every process a session started, each writing to NAME.log in the session's logs folder. They are
+    stopped in the reverse order of their start: the program first, the servers it talks to last."""
+
+    def __init__(self, logs, env):
+        self.logs = logs
+        # The session's environment, for a process started without one of its own.
+        self._env = env
+        self._started = []
+
+    def __len__(self):
+        return len(self._started)
+
+    def spawn(self, name, argv, cwd=None, env=None, terms=1):
+        child = Child(name, argv, env or self._env, os.path.join(self.logs, f"{name}.log"), cwd=cwd, terms=terms)
+        self._started.append(child)
+        return child
+
+    def add(self, child):
+        """Counts a child started by start_reporting() as one of the session's."""
+        self._started.append(child)
+
+    def start_reporting(self, name, argv_for_fd, env, timeout=DEFAULT_TIMEOUT):
+        """Starts a server that writes one line on a given descriptor once it is ready; returns (child, line).
+        The child is the session's only once add() is called with it."""
+        read_end, write_end = os.pipe()
+        child = None
+        try:
+            child = Child(name, argv_for_fd(write_end), env, os.path.join(self.logs, f"{name}.log"),
+                          pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = None
+            answer = b""
+            deadline = time.monotonic() + timeout
+            while not answer.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(left, 0))
+                chunk = os.read(read_end, 4096) if ready else b""
+                if not chunk:
+                    break
+                answer += chunk
+        except BaseException:
+            if child is not None:
+                child.stop()
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        return child, answer.decode(errors="replace").strip()
+
+    def stop_all(self):
+        groups = {child.pid for child in self._started}
+        for child in reversed(self._started):
+            try:
+                child.stop()
+            except Exception as error:
+                print(f"could not stop {child.name} ({child.pid}): {error}", file=sys.stderr)
+        self._started = []
+        reap_orphans(groups)

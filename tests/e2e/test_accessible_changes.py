@@ -12,7 +12,7 @@ import harness  # noqa: E402
 def main():
     with harness.Session.from_command_line("accessible_changes") as s:
         pyatspi = harness.atspi()
-        text_area = s.text_area()
+        text_area = s.widgets.text_area()
         heard = []
 
         def listen(event):
@@ -23,13 +23,13 @@ def main():
         pyatspi.Registry.registerEventListener(listen, "object:text-changed")
         try:
             harness.set_caret(text_area, 66)
-            s.type("Hi")
+            s.display.type("Hi")
             harness.wait_until(lambda: len(heard) >= 2, "two text-changed events for the typed keys")
             harness.expect_equal(heard[:2], [("insert", 66, "H"), ("insert", 67, "i")], "the events for typed keys")
 
             heard.clear()
             harness.select_text(text_area, 0, 6)
-            harness.press(s.button("Bold"))
+            harness.press(s.widgets.button("Bold"))
             harness.wait_until(lambda: len(heard) >= 2, "the events for the Bold button")
             harness.expect_equal(heard[:2], [("delete", 0, "<HTML>"), ("insert", 0, "<Strong><HTML></Strong>")],
                                  "the events for Bold over the selection")

@@ -13,7 +13,7 @@ import harness  # noqa: E402
 def main():
     with harness.Session.from_command_line("accessible_focus") as s:
         pyatspi = harness.atspi()
-        text_area = s.text_area()
+        text_area = s.widgets.text_area()
         harness.wait_until(lambda: text_area.getState().contains(pyatspi.STATE_FOCUSED), "the text area's focus")
         focused = []
 
@@ -28,24 +28,24 @@ def main():
 
         pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused")
         try:
-            s.key("F6")
+            s.display.key("F6")
             told("F6", ("push button", "Open"))
-            s.key("Escape")
+            s.display.key("Escape")
             told("Escape", ("text", "Untitled document"))
 
             # Pressed as a screen reader presses it, the button takes no focus: the text area still says
             # where the focus is.
-            harness.press(s.button("H1"))
+            harness.press(s.widgets.button("H1"))
             told("H1", ("text", "Untitled document"))
 
             page = os.path.join(s.home, "page.htm")
             harness.write_bytes(page, b"<P>Hello</P>\r\n")
-            s.open_file(page)
+            s.dialogs.open_file(page)
             told("opening a file", ("text", page.upper()))
 
-            s.key("ctrl+e")
-            window = s.dialog_window("Velloran")
-            s.key("Escape", window=window)
+            s.display.key("ctrl+e")
+            window = s.dialogs.window("Velloran")
+            s.display.key("Escape", window=window)
             harness.wait_until(lambda: any(role == "text" for role, _ in focused),
                                f"the focus back in a text area after the question; told so far: {focused}")
         finally:

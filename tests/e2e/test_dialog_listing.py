@@ -25,16 +25,16 @@ def listed_names(dialog):
 def double_click(s, dialog, name):
     """Double-clicks the listing's entry of that name with the real pointer."""
     pyatspi = harness.atspi()
-    cell = s.find(lambda a: a.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM) and a.name == name,
-                  f"the listing's entry {name!r}", root=dialog)
+    cell = s.widgets.find(lambda a: a.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
+                          and a.name == name, f"the listing's entry {name!r}", root=dialog)
     x, y, width, height = harness.extents(cell)
-    s.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "--repeat", "2",
-              "--delay", "60", "1")
+    s.display.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "--repeat", "2",
+                      "--delay", "60", "1")
 
 
 def look_in(s, dialog):
     pyatspi = harness.atspi()
-    return s.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the dialog's folder box", root=dialog).name
+    return s.widgets.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the dialog's folder box", root=dialog).name
 
 
 def main():
@@ -49,28 +49,29 @@ def main():
         harness.write_bytes(inner, PAGE)
 
         # The folder's path typed and Return: the dialog goes there and stays open.
-        s.key("ctrl+o")
-        dialog = s.dialog("Open")
-        box = s.file_name_box(dialog)
+        s.display.key("ctrl+o")
+        dialog = s.dialogs.wait_for("Open")
+        box = s.dialogs.file_name_box(dialog)
         pyatspi = harness.atspi()
         harness.wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the name box to have the focus")
-        window = s.dialog_window("Open")
-        s.type(files.path, window=window)
-        s.key("Return", window=window)
+        window = s.dialogs.window("Open")
+        s.display.type(files.path, window=window)
+        s.display.key("Return", window=window)
         harness.wait_for_equal(lambda: look_in(s, dialog), files.path, "the dialog's folder after Return")
         harness.wait_for_equal(lambda: listed_names(dialog), ["assets", "Drafts", "page-9.htm", "Page-10.htm"],
                                "the listing of the folder")
-        s.screenshot("dialog_listing-folder.png")
+        s.display.screenshot("dialog_listing-folder.png")
 
         double_click(s, dialog, "Drafts")
         harness.wait_for_equal(lambda: look_in(s, dialog), drafts, "the dialog's folder after a double click")
         harness.wait_for_equal(lambda: listed_names(dialog), ["inner.htm"], "the listing of Drafts")
 
         double_click(s, dialog, "inner.htm")
-        s.wait_for_dialog_to_close(dialog)
-        harness.wait_for_equal(s.frame_title, f"Corvane Velloran - [{inner.upper()}]",
+        s.dialogs.wait_to_close(dialog)
+        harness.wait_for_equal(s.widgets.frame_title, f"Corvane Velloran - [{inner.upper()}]",
                                "the frame's title once the page is open")
-        harness.wait_for_text(s.active_text_area(), lambda t: t == PAGE.decode(), "the page's text in its window")
+        harness.wait_for_text(s.widgets.active_text_area(), lambda t: t == PAGE.decode(),
+                              "the page's text in its window")
 
 
 if __name__ == "__main__":

@@ -23,37 +23,38 @@ def question_for(path):
 
 def open_and_change(s, path, content, typed):
     """Opens path and types at its start; returns the text the document then holds."""
-    s.open_file(path)
-    harness.wait_for_equal(s.frame_title, title_for(path), f"the frame's title after opening {path}")
-    area = harness.wait_until(lambda: (lambda a: a if harness.text(a) == content else None)(s.active_text_area()),
-                              f"the window of {path} to take the focus")
-    s.type(typed)
+    s.dialogs.open_file(path)
+    harness.wait_for_equal(s.widgets.frame_title, title_for(path), f"the frame's title after opening {path}")
+    area = harness.wait_until(
+        lambda: (lambda a: a if harness.text(a) == content else None)(s.widgets.active_text_area()),
+        f"the window of {path} to take the focus")
+    s.display.type(typed)
     return harness.wait_for_text(area, lambda t: t == typed + content, f"typed keys in {path}")
 
 
 def answer_questions(s, keys, expected, picture):
     """Asks the program to end with keys; for each (path, button) in expected, checks the question that shows
     and the document in front while it shows, then presses the button."""
-    s.key(keys)
+    s.display.key(keys)
     for index, (path, button) in enumerate(expected):
-        box = s.message_box("Velloran")
+        box = s.dialogs.message_box("Velloran")
         harness.expect_equal(harness.labels(box), [question_for(path)], f"question {index + 1} after {keys}")
         # The frame's title as the program holds it and as the window manager shows it.
-        harness.expect_equal(s.frame_title(), title_for(path), f"the frame's title during question {index + 1}")
-        harness.expect_equal(s.window_title(), title_for(path), f"the title bar during question {index + 1}")
-        s.screenshot(f"{picture}-{index + 1}.png")
-        harness.press(s.button(button, root=box))
-        s.wait_for_dialog_to_close(box)
+        harness.expect_equal(s.widgets.frame_title(), title_for(path), f"the frame's title during question {index + 1}")
+        harness.expect_equal(s.display.window_title(), title_for(path), f"the title bar during question {index + 1}")
+        s.display.screenshot(f"{picture}-{index + 1}.png")
+        harness.press(s.widgets.button(button, root=box))
+        s.dialogs.wait_to_close(box)
 
 
 def still_in(s, path, text, typed):
     """The program runs on with path's document in front, and typed keys arrive in it."""
-    harness.expect_equal(s.program.running(), True, "the program after Cancel")
-    harness.wait_for_equal(s.frame_title, title_for(path), "the frame's title after Cancel")
-    harness.wait_for_equal(s.window_title, title_for(path), "the title bar after Cancel")
-    area = s.active_text_area()
+    harness.expect_equal(s.program.child.running(), True, "the program after Cancel")
+    harness.wait_for_equal(s.widgets.frame_title, title_for(path), "the frame's title after Cancel")
+    harness.wait_for_equal(s.display.window_title, title_for(path), "the title bar after Cancel")
+    area = s.widgets.active_text_area()
     caret = harness.caret(area)
-    s.type(typed)
+    s.display.type(typed)
     return harness.wait_for_text(area, lambda t: t == text[:caret] + typed + text[caret:],
                                  f"typed keys in {path} after Cancel")
 
@@ -65,7 +66,7 @@ def main():
         harness.write_bytes(first, b"<P>one</P>\r\n")
         harness.write_bytes(second, b"<P>two</P>\r\n")
         with harness.Session.from_command_line("exit_questions") as s:
-            s.text_area()
+            s.widgets.text_area()
             open_and_change(s, first, "<P>one</P>\r\n", "a")
             second_text = open_and_change(s, second, "<P>two</P>\r\n", "b")
 
@@ -78,7 +79,7 @@ def main():
             still_in(s, first, "a<P>one</P>\r\n", "d")
 
             answer_questions(s, "ctrl+e", [(first, "Discard"), (second, "Discard")], "exit_questions-end")
-            harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after discarding both")
+            harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after discarding both")
             harness.expect_equal((harness.read_bytes(first), harness.read_bytes(second)),
                                  (b"<P>one</P>\r\n", b"<P>two</P>\r\n"), "the files after Discard")
     finally:

@@ -117,7 +117,7 @@ class AccessibilityProbe:
         self.bus = Gio.DBusConnection.new_for_address_sync(
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
             None, None)
-        self.name = self._name_of(s.program.pid)
+        self.name = self._name_of(s.program.child.pid)
 
     def _name_of(self, pid):
         """The program's unique name on the accessibility bus, found by its process id."""
@@ -159,7 +159,7 @@ def keeps_answering(s, ping, probe, what):
     slowest = 0.0
     end = time.monotonic() + WATCH_SECONDS
     while time.monotonic() < end:
-        for name, ask in (("the window manager's ping", lambda: ping.answered(s.window, ANSWER_WITHIN)),
+        for name, ask in (("the window manager's ping", lambda: ping.answered(s.program.window, ANSWER_WITHIN)),
                           ("an AT-SPI call", lambda: probe.answered(ANSWER_WITHIN))):
             started = time.monotonic()
             if not ask():
@@ -170,7 +170,7 @@ def keeps_answering(s, ping, probe, what):
 
 
 def look_in(s, dialog):
-    return s.find(lambda a: a.getRoleName() == "combo box", "the dialog's folder box", root=dialog)
+    return s.widgets.find(lambda a: a.getRoleName() == "combo box", "the dialog's folder box", root=dialog)
 
 
 def listed_names(dialog):
@@ -190,56 +190,56 @@ def listed_names(dialog):
 def type_into(s, probe, title, path):
     """Types path into the name box of the dialog titled title and presses Return; returns the dialog."""
     pyatspi = harness.atspi()
-    dialog = s.dialog(title)
-    box = s.file_name_box(dialog)
+    dialog = s.dialogs.wait_for(title)
+    box = s.dialogs.file_name_box(dialog)
     harness.wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the name box to have the focus")
-    window = s.dialog_window(title)
-    s.key("ctrl+a", window=window)
-    s.type(path, window=window)
+    window = s.dialogs.window(title)
+    s.display.key("ctrl+a", window=window)
+    s.display.type(path, window=window)
     # The name box's completion lists the folders typed, as the dialog's own view does.
     if not probe.answered(ANSWER_WITHIN):
         raise AssertionError(f"the program stopped answering AT-SPI while {path!r} was typed in the {title} dialog")
     harness.wait_for_equal(lambda: harness.text(box), path, f"the {title} dialog's name box")
-    s.key("Return", window=window)
+    s.display.key("Return", window=window)
     return dialog
 
 
 def failed_save(s, probe, path):
     """Saves the document to path, where no file can be made; returns the message the program showed."""
-    s.key("ctrl+s")
+    s.display.key("ctrl+s")
     dialog = type_into(s, probe, "Save As", path)
-    s.wait_for_dialog_to_close(dialog)
-    box = harness.wait_until(lambda: s.showing_message_box(), f"the message after saving to {path}")
+    s.dialogs.wait_to_close(dialog)
+    box = harness.wait_until(lambda: s.dialogs.showing_message_box(), f"the message after saving to {path}")
     message = harness.labels(box)
-    harness.press(s.button("OK", root=box))
-    s.wait_for_dialog_to_close(box)
+    harness.press(s.widgets.button("OK", root=box))
+    s.dialogs.wait_to_close(box)
     return message[0] if len(message) == 1 else message
 
 
 def document_answers(s, area, title):
     """Cancel brought the user back to the document: same title, and typed keys arrive in its text."""
-    harness.wait_for_equal(s.frame_title, title, "the frame's title after Cancel")
+    harness.wait_for_equal(s.widgets.frame_title, title, "the frame's title after Cancel")
     before = harness.text(area)
     caret = harness.caret(area)
-    s.type(TYPED)
+    s.display.type(TYPED)
     harness.wait_for_text(area, lambda t: t == before[:caret] + TYPED + before[caret:], "typed keys after Cancel")
 
 
 def check_folder(s, ping, probe, area, case, folder, expect_listed, arrive):
     """Opens the Open dialog, gets it to folder (arrive), watches the program answer while the folder is listed,
     checks an entry the listing must show, and cancels. Prints the slowest answer (a figure, not a check)."""
-    title = s.frame_title()
-    s.key("ctrl+o")
+    title = s.widgets.frame_title()
+    s.display.key("ctrl+o")
     dialog = arrive()
     # The listing comes from Qt's listing thread while these questions go to the program's own.
     slowest = keeps_answering(s, ping, probe, f"the Open dialog on {case}")
     print(f"{case}: the slowest answer took {slowest * 1000:.0f} ms")
     harness.wait_for_equal(lambda: look_in(s, dialog).name, folder, f"the Open dialog's folder on {case}")
     harness.wait_until(lambda: expect_listed in listed_names(dialog), f"the Open dialog to list {expect_listed!r}")
-    s.screenshot(f"faults_dialog_folders-{os.path.basename(folder) or 'root'}.png")
-    harness.press(s.button("Cancel", root=dialog))
-    s.wait_for_dialog_to_close(dialog)
-    harness.expect_equal(s.showing_message_box(), None, f"a message after Cancel on {case}")
+    s.display.screenshot(f"faults_dialog_folders-{os.path.basename(folder) or 'root'}.png")
+    harness.press(s.widgets.button("Cancel", root=dialog))
+    s.dialogs.wait_to_close(dialog)
+    harness.expect_equal(s.dialogs.showing_message_box(), None, f"a message after Cancel on {case}")
     document_answers(s, area, title)
 
 
@@ -249,12 +249,12 @@ def click_until(s, probe, button, title, attempts=3):
     what = harness.describe(button)
     for attempt in range(attempts):
         # xdotool waits for the pointer to move; it must start somewhere else.
-        s.xdotool("mousemove", "--sync", "5", "5")
-        s.click(button)
+        s.display.xdotool("mousemove", "--sync", "5", "5")
+        s.display.click(button)
         if not probe.answered(ANSWER_WITHIN):
             raise AssertionError(f"the program stopped answering AT-SPI after a click on {what}")
         try:
-            return s.dialog(title, timeout=3 if attempt < attempts - 1 else harness.DEFAULT_TIMEOUT)
+            return s.dialogs.wait_for(title, timeout=3 if attempt < attempts - 1 else harness.DEFAULT_TIMEOUT)
         except harness.HarnessError:
             continue
     raise harness.HarnessError(f"no dialog {title!r} after clicking {what}")
@@ -264,26 +264,26 @@ def check_print_output_file(s, ping, probe, area):
     """The print dialog's output file: /proc/ typed into its name box (which completes names from the folder),
     then its browse button, which opens Qt's own file dialog on that folder."""
     pyatspi = harness.atspi()
-    title = s.frame_title()
-    s.key("ctrl+p")
-    dialog = s.dialog("Print")
-    box = s.find(lambda a: a.getRole() == pyatspi.ROLE_TEXT and a.name == "Output file:",
-                 "the print dialog's output file box", root=dialog)
-    s.click(box)
-    window = s.dialog_window("Print")
-    s.key("ctrl+a", window=window)
-    s.type("/proc/", window=window)
+    title = s.widgets.frame_title()
+    s.display.key("ctrl+p")
+    dialog = s.dialogs.wait_for("Print")
+    box = s.widgets.find(lambda a: a.getRole() == pyatspi.ROLE_TEXT and a.name == "Output file:",
+                         "the print dialog's output file box", root=dialog)
+    s.display.click(box)
+    window = s.dialogs.window("Print")
+    s.display.key("ctrl+a", window=window)
+    s.display.type("/proc/", window=window)
     slowest = keeps_answering(s, ping, probe, "the print dialog with /proc/ as its output file")
     harness.wait_for_equal(lambda: harness.text(box), "/proc/", "the print dialog's output file box")
-    browse = click_until(s, probe, s.button("...", root=dialog), "Print To File ...")
+    browse = click_until(s, probe, s.widgets.button("...", root=dialog), "Print To File ...")
     slowest = max(slowest, keeps_answering(s, ping, probe, "the print dialog's browse dialog on /proc"))
     print(f"print dialog: the slowest answer took {slowest * 1000:.0f} ms")
     harness.wait_for_equal(lambda: look_in(s, browse).name, "/proc", "the browse dialog's folder")
-    s.screenshot("faults_dialog_folders-print-browse.png")
-    harness.press(s.button("Cancel", root=browse))
-    s.wait_for_dialog_to_close(browse)
-    harness.press(s.button("Cancel", root=dialog))
-    s.wait_for_dialog_to_close(dialog)
+    s.display.screenshot("faults_dialog_folders-print-browse.png")
+    harness.press(s.widgets.button("Cancel", root=browse))
+    s.dialogs.wait_to_close(browse)
+    harness.press(s.widgets.button("Cancel", root=dialog))
+    s.dialogs.wait_to_close(dialog)
     document_answers(s, area, title)
 
 
@@ -318,16 +318,16 @@ def main():
         # No printer (nothing listens at that CUPS socket): the print dialog offers printing to a file.
         no_cups = os.path.join(odd, "no-cups.sock")
         with harness.Session.from_command_line("faults_dialog_folders", env={"CUPS_SERVER": no_cups}) as s:
-            area = s.text_area()
-            ping = WindowManagerPing(s.display)
+            area = s.widgets.text_area()
+            ping = WindowManagerPing(s.display.name)
             probe = AccessibilityProbe(s)
             try:
-                harness.expect_equal(ping.answered(s.window, 5.0), True, "the program's answer to a first ping")
+                harness.expect_equal(ping.answered(s.program.window, 5.0), True, "the program's answer to a first ping")
                 message = failed_save(s, probe, "/proc/test.htm")
                 # The system's words for a file that cannot be made there.
                 harness.expect_equal(message, os.strerror(errno.ENOENT), "the message after the save to /proc/test.htm")
                 # The folder of process 1, which always runs, sorts first.
-                check_folder(s, ping, probe, area, "/proc", "/proc", "1", lambda: s.dialog("Open"))
+                check_folder(s, ping, probe, area, "/proc", "/proc", "1", lambda: s.dialogs.wait_for("Open"))
                 harness.fault_case(KIND, "/proc, after a save to /proc/test.htm failed",
                                    f'the save shows "{message}"; the next Open dialog lists /proc while the program '
                                    f"answers pings and AT-SPI within {ANSWER_WITHIN:g} s; "
@@ -351,7 +351,7 @@ def main():
             finally:
                 probe.close()
                 ping.close()
-            s.exit_discarding()
+            s.dialogs.exit_discarding()
 
 
 if __name__ == "__main__":

@@ -45,37 +45,37 @@ def remember_only(s, path):
 
 def reopen_large_file(s, path):
     """Starts the program, closes the start-up document and reopens path from the frame's File menu."""
-    s.start_program()
-    s.text_area()
-    s.close_documents()
-    menu = s.frame_file_menu()
-    s.click(s.menu_item(path, root=menu))
+    s.program.start()
+    s.widgets.text_area()
+    s.widgets.close_documents()
+    menu = s.widgets.frame_file_menu()
+    s.display.click(s.widgets.menu_item(path, root=menu))
     # The title bar, not AT-SPI: while QScintilla wraps 20 MB in the background each AT-SPI call waits
     # its turn. Keys pressed from here on reach the program after the whole file is in.
-    harness.wait_for_equal(s.window_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
+    harness.wait_for_equal(s.display.window_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
                            "the frame's title after the reopen", timeout=30)
 
 
 def show_save_dialog(s, path, check=False):
     """Ctrl+S shows the Save dialog, which is made the active window; check: it proposes the document's
     own file, seen through AT-SPI."""
-    s.key("ctrl+s")
-    window = s.dialog_window("Save As")
+    s.display.key("ctrl+s")
+    window = s.dialogs.window("Save As")
     if check:
         pyatspi = harness.atspi()
-        dialog = s.dialog("Save As")
-        look_in = s.find(lambda a: a.getRoleName() == "combo box", "the Save dialog's folder box", root=dialog)
+        dialog = s.dialogs.wait_for("Save As")
+        look_in = s.widgets.find(lambda a: a.getRoleName() == "combo box", "the Save dialog's folder box", root=dialog)
         harness.expect_equal(look_in.name, os.path.dirname(path), "the Save dialog's folder")
-        box = s.file_name_box(dialog)
+        box = s.dialogs.file_name_box(dialog)
         harness.wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the name box to have the focus")
         harness.expect_equal(harness.text(box), os.path.basename(path), "the Save dialog's proposed name")
-        s.screenshot("faults_kill_during_save-save-dialog.png")
-    s.activate(window)
+        s.display.screenshot("faults_kill_during_save-save-dialog.png")
+    s.display.activate(window)
 
 
 def press_return(s):
     """Presses Return in the active window (the Save dialog) and returns the moment the key was sent."""
-    s.run(["xdotool", "key", "--clearmodifiers", "Return"])
+    s.display.run(["xdotool", "key", "--clearmodifiers", "Return"])
     return time.monotonic()
 
 
@@ -97,14 +97,14 @@ def measure_save(s, path, new):
     first_write = [None]
 
     def done():
-        if first_write[0] is None and writing(s.program.pid, path):
+        if first_write[0] is None and writing(s.program.child.pid, path):
             first_write[0] = time.monotonic() - sent
         return replaced(path, old_inode)
     harness.wait_until(done, "the save to replace the file", timeout=60, interval=0.001)
     took = time.monotonic() - sent
     harness.expect_equal(harness.read_bytes(path) == new, True, "the saved file is the document plus CR LF")
-    s.key("ctrl+e")
-    harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after the save and Ctrl+E")
+    s.display.key("ctrl+e")
+    harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after the save and Ctrl+E")
     return took, (first_write[0] if first_write[0] is not None else 0.0, took)
 
 
@@ -175,7 +175,7 @@ def killed_round(s, path, old, new, delay, from_write):
     harness.write_bytes(path, old)
     reopen_large_file(s, path)
     show_save_dialog(s, path)
-    pid = s.program.pid
+    pid = s.program.child.pid
     old_inode = os.stat(path).st_ino
     start = press_return(s)
     if from_write:
@@ -186,7 +186,7 @@ def killed_round(s, path, old, new, delay, from_write):
     # Standing still, it holds open what the kill interrupts.
     held = open_beside(pid, path)
     mid_write = bool(held)
-    code = s.kill_program()
+    code = s.program.kill()
     harness.expect_equal(code, -signal.SIGKILL, "how velloran ended")
     data = harness.read_bytes(path)
     if data == old:

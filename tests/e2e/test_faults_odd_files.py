@@ -72,15 +72,15 @@ def cases(files):
 def type_into_dialog(s, path):
     """Ctrl+O and the path typed into the Open dialog's name box, then Return; returns the dialog."""
     pyatspi = harness.atspi()
-    s.key("ctrl+o")
-    dialog = s.dialog("Open")
-    box = s.file_name_box(dialog)
+    s.display.key("ctrl+o")
+    dialog = s.dialogs.wait_for("Open")
+    box = s.dialogs.file_name_box(dialog)
     harness.wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the name box to have the focus")
-    window = s.dialog_window("Open")
-    s.key("ctrl+a", window=window)
-    s.type(path, window=window)
+    window = s.dialogs.window("Open")
+    s.display.key("ctrl+a", window=window)
+    s.display.type(path, window=window)
     harness.wait_for_equal(lambda: harness.text(box), path, "the Open dialog's name box")
-    s.key("Return", window=window)
+    s.display.key("Return", window=window)
     return dialog
 
 
@@ -88,25 +88,25 @@ def what_happened(s, windows_before):
     """Waits for the open to end in a message box or a new document window; returns ("message", box) or
     ("window", text area)."""
     def ended():
-        box = s.showing_message_box()
+        box = s.dialogs.showing_message_box()
         if box is not None:
             return "message", box
-        if len(s.text_areas()) > windows_before:
-            return "window", s.active_text_area()
+        if len(s.widgets.text_areas()) > windows_before:
+            return "window", s.widgets.active_text_area()
         return None
     return harness.wait_until(ended, "a message or a new document window after the open")
 
 
 def dismiss(s, box):
-    harness.press(s.button("OK", root=box))
-    s.wait_for_dialog_to_close(box)
+    harness.press(s.widgets.button("OK", root=box))
+    s.dialogs.wait_to_close(box)
 
 
 def window_answers(s, area):
     """Typed keys still arrive in the start-up document (the program is not stuck)."""
     before = harness.text(area)
     caret = harness.caret(area)
-    s.type(TYPED)
+    s.display.type(TYPED)
     harness.wait_for_text(area, lambda t: t == before[:caret] + TYPED + before[caret:],
                           "typed keys to arrive after the open")
 
@@ -116,7 +116,7 @@ def folder_made(path):
 
 
 def check_case(s, first_area, case, path, expected):
-    windows = len(s.text_areas())
+    windows = len(s.widgets.text_areas())
     type_into_dialog(s, path)
     kind, found = what_happened(s, windows)
     if kind == "message":
@@ -125,12 +125,12 @@ def check_case(s, first_area, case, path, expected):
         harness.expect_equal(observed, expected, f"the outcome of opening {case}")
         harness.expect_equal(found.getRole(), harness.atspi().ROLE_ALERT, f"the role of the message on {case}")
         dismiss(s, found)
-        harness.expect_equal(len(s.text_areas()), windows, f"the document windows after opening {case}")
+        harness.expect_equal(len(s.widgets.text_areas()), windows, f"the document windows after opening {case}")
         # The temporary folder's name changes from run to run; the table shows it as <dir>.
         shown = label[0].replace(os.path.dirname(path) + "/", "<dir>/") if folder_made(path) else label[0]
         outcome = f'message "{shown}" (no window)'
     else:
-        harness.wait_for_equal(s.frame_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
+        harness.wait_for_equal(s.widgets.frame_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
                                f"the frame's title after opening {case}")
         size = len(expected[1]) if expected[0] == "bytes" else None
         if size is not None:
@@ -138,8 +138,8 @@ def check_case(s, first_area, case, path, expected):
         data = harness.text_bytes(found)
         harness.expect_equal(("bytes", data), expected, f"the outcome of opening {case}")
         outcome = f"a window with the {len(data):,} bytes unchanged"
-        s.key("ctrl+F4")
-        harness.wait_until(lambda: len(s.text_areas()) == windows, f"the window of {case} to close")
+        s.display.key("ctrl+F4")
+        harness.wait_until(lambda: len(s.widgets.text_areas()) == windows, f"the window of {case} to close")
     window_answers(s, first_area)
     harness.fault_case(KIND, case, f"{outcome}; typing afterwards works")
 
@@ -149,16 +149,16 @@ def check_folder(s, first_area, folder):
     pyatspi = harness.atspi()
     target = os.path.join(folder, "folder.htm")
     os.mkdir(target)
-    windows = len(s.text_areas())
+    windows = len(s.widgets.text_areas())
     dialog = type_into_dialog(s, target)
-    look_in = s.find(lambda a: a.getRoleName() == "combo box", "the Open dialog's folder box", root=dialog)
+    look_in = s.widgets.find(lambda a: a.getRoleName() == "combo box", "the Open dialog's folder box", root=dialog)
     harness.wait_for_equal(lambda: look_in.name, target, "the Open dialog's folder after Return on a folder")
     harness.expect_equal(dialog.getState().contains(pyatspi.STATE_SHOWING), True, "the Open dialog after Return")
-    harness.expect_equal(s.showing_message_box(), None, "a message on Return on a folder")
-    harness.press(s.button("Cancel", root=dialog))
-    s.wait_for_dialog_to_close(dialog)
-    harness.expect_equal(s.showing_message_box(), None, "a message after cancelling in the folder")
-    harness.expect_equal(len(s.text_areas()), windows, "the document windows after cancelling in the folder")
+    harness.expect_equal(s.dialogs.showing_message_box(), None, "a message on Return on a folder")
+    harness.press(s.widgets.button("Cancel", root=dialog))
+    s.dialogs.wait_to_close(dialog)
+    harness.expect_equal(s.dialogs.showing_message_box(), None, "a message after cancelling in the folder")
+    harness.expect_equal(len(s.widgets.text_areas()), windows, "the document windows after cancelling in the folder")
     window_answers(s, first_area)
     harness.fault_case(KIND, "a folder's path typed in the Open dialog",
                        "the dialog goes into the folder and stays open (no message, no window); "
@@ -189,7 +189,7 @@ def main():
     with harness.FilesFolder(FOLDER_PREFIX) as files:
         folder = files.path
         with harness.Session.from_command_line(name, argv=harness_argv) as s:
-            first_area = s.text_area()
+            first_area = s.widgets.text_area()
             if options.case:
                 check_unreadable(s, first_area, folder)
             else:
@@ -198,9 +198,9 @@ def main():
                         make(path)
                     check_case(s, first_area, case, path, expected)
                 check_folder(s, first_area, folder)
-            s.screenshot(f"{name}-end.png")
+            s.display.screenshot(f"{name}-end.png")
             # The start-up document took the typed keys: Ctrl+E asks, Discard ends the program.
-            s.exit_discarding()
+            s.dialogs.exit_discarding()
 
 
 if __name__ == "__main__":

@@ -39,9 +39,9 @@ def dead_socket(folder):
 def print_dialog_choice(s):
     """Ctrl+P; returns the print dialog, the printer it chose, all it offers and its output file if any."""
     pyatspi = harness.atspi()
-    s.key("ctrl+p")
-    dialog = s.dialog("Print")
-    printer = s.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the print dialog's printer", root=dialog)
+    s.display.key("ctrl+p")
+    dialog = s.dialogs.wait_for("Print")
+    printer = s.widgets.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the print dialog's printer", root=dialog)
     offered = [item.name for item in pyatspi.findAllDescendants(
         printer, lambda a: a.getRole() == pyatspi.ROLE_LIST_ITEM)]
     boxes = pyatspi.findAllDescendants(dialog, lambda a: a.getRole() == pyatspi.ROLE_TEXT
@@ -51,17 +51,17 @@ def print_dialog_choice(s):
 
 
 def press_print(s, dialog):
-    harness.press(s.button("Print", root=dialog))
-    s.wait_for_dialog_to_close(dialog)
+    harness.press(s.widgets.button("Print", root=dialog))
+    s.dialogs.wait_to_close(dialog)
 
 
 def goes_on_working(s, area, what):
     """Typed keys arrive in the document: nothing modal (a message) is in the way and nothing hangs."""
     before = harness.text(area)
     caret = harness.caret(area)
-    s.type(TYPED)
+    s.display.type(TYPED)
     harness.wait_for_text(area, lambda t: t == before[:caret] + TYPED + before[caret:], f"typed keys after {what}")
-    app = s.application()
+    app = s.program.application()
     pyatspi = harness.atspi()
     shown = [child.name for child in (app.getChildAtIndex(i) for i in range(app.childCount))
              if child is not None and child.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
@@ -71,15 +71,15 @@ def goes_on_working(s, area, what):
 
 def end_with_ctrl_e(s):
     # The typed keys changed the document: Ctrl+E asks, Discard ends the program.
-    s.exit_discarding()
+    s.dialogs.exit_discarding()
 
 
 def without_printer(s, case, cups_server, picture):
     """No queue at all: the dialog's only choice is a PDF file, which is what a user can take."""
-    s.start_program(env={"CUPS_SERVER": cups_server})
-    area = s.text_area()
+    s.program.start(env={"CUPS_SERVER": cups_server})
+    area = s.widgets.text_area()
     dialog, printer, offered, output = print_dialog_choice(s)
-    s.screenshot(picture)
+    s.display.screenshot(picture)
     harness.expect_equal(offered, [printer], "the printers the dialog offers without any queue")
     if output is None:
         raise AssertionError(f"the print dialog offers {printer!r} without an output file")
@@ -98,8 +98,8 @@ def stopped_queue(s, cups):
     """A queue that takes jobs but does not print them: the job waits in CUPS, the program is not held up."""
     cups.add_queue(STOPPED_QUEUE)
     cups.lp("cupsdisable", STOPPED_QUEUE)
-    s.start_program(env={"CUPS_SERVER": cups.socket})
-    area = s.text_area()
+    s.program.start(env={"CUPS_SERVER": cups.socket})
+    area = s.widgets.text_area()
     dialog, printer, _, _ = print_dialog_choice(s)
     harness.expect_equal(printer, STOPPED_QUEUE, "the printer the dialog chose")
     press_print(s, dialog)

@@ -65,10 +65,10 @@ def shown_names(items, folder):
 
 def open_from_frame_menu(s, path, data):
     """The frame's File > Open (no document open) and path typed into the dialog; waits for its window."""
-    menu = s.frame_file_menu()
-    s.click(s.menu_item("Open", root=menu))
-    s.choose_file("Open", path)
-    area = s.active_text_area()
+    menu = s.widgets.frame_file_menu()
+    s.display.click(s.widgets.menu_item("Open", root=menu))
+    s.dialogs.choose_file("Open", path)
+    area = s.widgets.active_text_area()
     harness.wait_for_equal(lambda: harness.text_bytes(area), data, f"{path} to open in a window of its own")
 
 
@@ -182,18 +182,18 @@ def check_bad_settings(s, case, folder):
     opened = os.path.join(folder, "opened.htm")
     case.prepare(s, folder)
     try:
-        s.start_program()
-        s.text_area()
-        s.close_documents()
-        at_start = s.recent_menu_items()
+        s.program.start()
+        s.widgets.text_area()
+        s.widgets.close_documents()
+        at_start = s.widgets.recent_menu_items()
         open_from_frame_menu(s, opened, page("opened"))
-        s.close_documents()
-        after_open = s.recent_menu_items()
+        s.widgets.close_documents()
+        after_open = s.widgets.recent_menu_items()
         # A new untitled document is unchanged: Ctrl+E ends the program without asking.
-        s.click(s.menu_item("New", root=s.frame_file_menu()))
-        s.text_area()
-        s.key("ctrl+e")
-        harness.expect_equal(s.wait_for_exit(), 0, f"velloran's exit code with {case.what}")
+        s.display.click(s.widgets.menu_item("New", root=s.widgets.frame_file_menu()))
+        s.widgets.text_area()
+        s.display.key("ctrl+e")
+        harness.expect_equal(s.program.wait_for_exit(), 0, f"velloran's exit code with {case.what}")
         case.verify(s)
         afterwards = describe_conf(s, folder)
         next_run = recent_in_next_run(s)
@@ -213,12 +213,12 @@ def check_bad_settings(s, case, folder):
 
 def recent_in_next_run(s):
     """The recent files the program shows when it starts again; it is ended from its own File menu."""
-    s.start_program()
-    s.text_area()
-    s.close_documents()
-    shown = s.recent_menu_items()
-    s.click(s.menu_item("Exit", root=s.frame_file_menu()))
-    harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after File > Exit")
+    s.program.start()
+    s.widgets.text_area()
+    s.widgets.close_documents()
+    shown = s.widgets.recent_menu_items()
+    s.display.click(s.widgets.menu_item("Exit", root=s.widgets.frame_file_menu()))
+    harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after File > Exit")
     return shown
 
 
@@ -257,14 +257,14 @@ def name_in_open_dialog(s, running, path):
     """In one copy: Ctrl+O and path put into its Open dialog's name box, not yet accepted; returns the
     dialog's Open button. The name is set through AT-SPI, not typed: typing pops up the name completer,
     whose keyboard grab would keep the keys from the other copy while this dialog waits."""
-    s.use_program(running)
-    s.key("ctrl+o")
-    dialog = s.dialog("Open")
-    box = s.file_name_box(dialog)
+    s.program.use(running)
+    s.display.key("ctrl+o")
+    dialog = s.dialogs.wait_for("Open")
+    box = s.dialogs.file_name_box(dialog)
     if not box.queryEditableText().setTextContents(path):
         raise harness.HarnessError("the Open dialog's name box refused the name")
     harness.wait_for_equal(lambda: harness.text(box), path, "the Open dialog's name box")
-    return s.button("Open", root=dialog)
+    return s.widgets.button("Open", root=dialog)
 
 
 def press_at_once(*buttons):
@@ -278,8 +278,8 @@ def press_at_once(*buttons):
 def wait_for_document(s, running, path, data):
     # A copy whose frame is not the active window shows no document in its title yet, so the document
     # is looked for among its text areas.
-    s.use_program(running)
-    harness.wait_until(lambda: any(harness.text_bytes(area) == data for area in s.text_areas()),
+    s.program.use(running)
+    harness.wait_until(lambda: any(harness.text_bytes(area) == data for area in s.widgets.text_areas()),
                        f"a window with the text of {path}")
 
 
@@ -289,8 +289,8 @@ def open_at_once(s, first, second, first_path, second_path):
     second_button = name_in_open_dialog(s, second, second_path)
     # The first copy's dialog takes the focus back now: a dialog that lost the focus between the press
     # and its click was seen to close without opening anything.
-    s.use_program(first)
-    s.activate(s.dialog_window("Open"))
+    s.program.use(first)
+    s.display.activate(s.dialogs.window("Open"))
     press_at_once(first_button, second_button)
     wait_for_document(s, first, first_path, page(os.path.basename(first_path)))
     wait_for_document(s, second, second_path, page(os.path.basename(second_path)))
@@ -309,16 +309,16 @@ def check_two_programs(s, folder):
     names = [os.path.join(folder, f"page{n}.htm") for n in range(1, 9)]
     for name in names + [os.path.join(folder, "shared.htm")]:
         harness.write_bytes(name, page(os.path.basename(name)))
-    s.start_program()
-    first = s.current_program()
-    s.text_area()
-    second = s.start_another_program()
-    s.use_program(second)
-    s.text_area()
+    s.program.start()
+    first = s.program.current()
+    s.widgets.text_area()
+    second = s.program.start_another()
+    s.program.use(second)
+    s.widgets.text_area()
 
     for index in range(0, len(names), 2):
         open_at_once(s, first, second, names[index], names[index + 1])
-    s.screenshot("faults_settings-two-copies.png")
+    s.display.screenshot("faults_settings-two-copies.png")
     entries = recent_section(s)
     newest = names[-MAX_ENTRIES:]
     lost = [name for name in newest if name not in entries]
@@ -346,9 +346,9 @@ def check_two_programs(s, folder):
                        + ("once" if len(places) == 1 else f"{len(places)} times ({', '.join(places)})"))
 
     for running in (first, second):
-        s.use_program(running)
-        s.key("ctrl+e")
-        harness.expect_equal(s.wait_for_exit(), 0, "each copy's exit code on Ctrl+E")
+        s.program.use(running)
+        s.display.key("ctrl+e")
+        harness.expect_equal(s.program.wait_for_exit(), 0, "each copy's exit code on Ctrl+E")
 
 
 def main():

@@ -119,18 +119,18 @@ def kernel_refuses(path):
 def refused_save(s, path, picture):
     """Ctrl+S and path typed into the Save dialog; returns the message box's text once it is dismissed, or
     None when the save went through (the frame's title became the name)."""
-    title = s.frame_title()
-    s.key("ctrl+s")
-    s.choose_file("Save As", path)
-    box = harness.wait_until(lambda: s.showing_message_box() or s.frame_title() != title,
+    title = s.widgets.frame_title()
+    s.display.key("ctrl+s")
+    s.dialogs.choose_file("Save As", path)
+    box = harness.wait_until(lambda: s.dialogs.showing_message_box() or s.widgets.frame_title() != title,
                              "a message, or the title of a saved document")
     if box is True:
-        s.screenshot(picture)
+        s.display.screenshot(picture)
         return None
     message = harness.labels(box)
-    s.screenshot(picture)
-    harness.press(s.button("OK", root=box))
-    s.wait_for_dialog_to_close(box)
+    s.display.screenshot(picture)
+    harness.press(s.widgets.button("OK", root=box))
+    s.dialogs.wait_to_close(box)
     return message[0] if len(message) == 1 else message
 
 
@@ -143,10 +143,10 @@ def main():
     os.chmod(base, 0o755)
     try:
         with harness.Session.from_command_line("faults_shared_folders") as s:
-            area = s.text_area()
-            s.type("root's page ")
+            area = s.widgets.text_area()
+            s.display.type("root's page ")
             harness.wait_for_text(area, lambda t: "root's page " in t, "the typed text")
-            title, text = s.frame_title(), harness.text(area)
+            title, text = s.widgets.frame_title(), harness.text(area)
             for number, (what, make) in enumerate(CASES, 1):
                 case = tempfile.mkdtemp(dir=base)
                 os.chmod(case, 0o755)
@@ -160,14 +160,15 @@ def main():
                 harness.fault_case(KIND, what, (f'"{message}" shown; ' if message else "no message, saved; ")
                                    + ("every file as before (bytes, stat), nothing created"
                                       if after == before else "the files CHANGED")
-                                   + ("; the title kept" if s.frame_title() == title else "; the title CHANGED"))
+                                   + ("; the title kept" if s.widgets.frame_title() == title
+                                      else "; the title CHANGED"))
                 harness.expect_equal(message, os.strerror(errno.EACCES), f"{what}: the message")
                 harness.expect_equal(after[0], before[0], f"{what}: the watched names (bytes and stat)")
                 harness.expect_equal(after[1], before[1], f"{what}: the folders' entries (nothing created)")
-                harness.expect_equal(s.frame_title(), title, f"{what}: the frame's title")
+                harness.expect_equal(s.widgets.frame_title(), title, f"{what}: the frame's title")
             harness.expect_equal(harness.text(area), text, "the document's text")
             # Ctrl+E still asks about the changes: the document was not marked saved.
-            s.exit_discarding()
+            s.dialogs.exit_discarding()
     finally:
         shutil.rmtree(base, ignore_errors=True)
 

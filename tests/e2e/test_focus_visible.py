@@ -51,21 +51,21 @@ def main():
     name = f"focus_visible-scale-{options.scale}"
     with harness.Session.from_command_line(name, rest, env={"QT_SCALE_FACTOR": options.scale}) as s:
         pyatspi = harness.atspi()
-        area = s.text_area()
+        area = s.widgets.text_area()
         harness.wait_until(lambda: area.getState().contains(pyatspi.STATE_FOCUSED), "the text area's focus")
-        open_button = s.button("Open")
+        open_button = s.widgets.button("Open")
         box = on_screen(s, open_button, float(options.scale))
-        before = s.screenshot(f"{name}-before-f6.png")
+        before = s.display.screenshot(f"{name}-before-f6.png")
 
-        s.key("F6")
+        s.display.key("F6")
         harness.wait_until(lambda: open_button.getState().contains(pyatspi.STATE_FOCUSED), "the focus on Open")
-        after = s.screenshot(f"{name}-f6.png")
+        after = s.display.screenshot(f"{name}-f6.png")
         if not framed_differently(crop(before, box), crop(after, box), box[2], box[3]):
             raise AssertionError(f"the first F6 focused Open but did not draw it as focused (box {box}); "
                                  f"see {before} and {after}")
 
-        s.key("Home")
-        home = s.screenshot(f"{name}-f6-home.png")
+        s.display.key("Home")
+        home = s.display.screenshot(f"{name}-f6-home.png")
         harness.expect_equal(crop(home, box) == crop(after, box), True, "Open drawn as focused after Home")
 
 

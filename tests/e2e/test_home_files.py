@@ -35,30 +35,30 @@ def xdg_folders(home):
 
 
 def dialog_session(s, cups, opened, saved):
-    s.text_area()
-    s.open_file(opened)
-    area = s.active_text_area()
+    s.widgets.text_area()
+    s.dialogs.open_file(opened)
+    area = s.widgets.active_text_area()
     harness.wait_for_equal(lambda: harness.text_bytes(area), PAGE, "the opened page's text")
 
     # An Open dialog cancelled: Qt's dialog would keep its state as it ends, chosen or not.
-    s.key("ctrl+o")
-    dialog = s.dialog("Open")
-    s.key("Escape", window=s.dialog_window("Open"))
-    s.wait_for_dialog_to_close(dialog)
+    s.display.key("ctrl+o")
+    dialog = s.dialogs.wait_for("Open")
+    s.display.key("Escape", window=s.dialogs.window("Open"))
+    s.dialogs.wait_to_close(dialog)
 
-    s.key("ctrl+s")
-    s.choose_file("Save As", saved)
+    s.display.key("ctrl+s")
+    s.dialogs.choose_file("Save As", saved)
     harness.wait_for_equal(lambda: harness.read_bytes(saved), PAGE + b"\r\n", "the saved page's bytes")
 
-    s.key("ctrl+p")
-    dialog = s.dialog("Print")
-    harness.press(s.button("Print", root=dialog))
-    s.wait_for_dialog_to_close(dialog)
+    s.display.key("ctrl+p")
+    dialog = s.dialogs.wait_for("Print")
+    harness.press(s.widgets.button("Print", root=dialog))
+    s.dialogs.wait_to_close(dialog)
     harness.wait_until(lambda: cups.jobs(QUEUE, "completed") and not cups.jobs(QUEUE, "not-completed"),
                        "the print job to complete", timeout=60)
 
-    s.key("ctrl+e")
-    harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Ctrl+E")
+    s.display.key("ctrl+e")
+    harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Ctrl+E")
 
 
 def main():
@@ -72,7 +72,7 @@ def main():
             harness.write_bytes(opened, PAGE)
             env = xdg_folders(s.home)
             before = listing(s.home)
-            s.start_program(env=env)
+            s.program.start(env=env)
             dialog_session(s, cups, opened, saved)
             after = listing(s.home)
             # Kept as the closing record of what the session wrote.

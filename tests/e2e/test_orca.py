@@ -39,21 +39,22 @@ def open_file(s, path):
     """Ctrl+O, the path typed into the Open dialog, Return: Orca is given time between them, since a file
     dialog sends it so many events that it drops some of the later ones."""
     s.keys_step("Ctrl+O", "ctrl+o")
-    dialog = s.dialog("Open")
-    window = s.dialog_window("Open")
-    s.type(path, window=window)
-    harness.wait_until(lambda: harness.text(s.file_name_box(dialog)) == path, "the typed path in the Open dialog")
+    dialog = s.dialogs.wait_for("Open")
+    window = s.dialogs.window("Open")
+    s.display.type(path, window=window)
+    harness.wait_until(lambda: harness.text(s.dialogs.file_name_box(dialog)) == path,
+                       "the typed path in the Open dialog")
     s.settle()
     s.step("Open a file")
-    s.key("Return", window=window)
-    harness.wait_until(lambda: len(s.text_areas()) == 2, "the opened file's window")
+    s.display.key("Return", window=window)
+    harness.wait_until(lambda: len(s.widgets.text_areas()) == 2, "the opened file's window")
     s.settle()
 
 
 def main():
     session = orca_harness.OrcaSession.from_command_line("orca")
     with session as s:
-        text_area = s.text_area()
+        text_area = s.widgets.text_area()
         harness.expect_equal(harness.caret(text_area), 66, "the caret at start-up")
         s.settle(2)
         for name, keys, _ in CARET_STEPS:
@@ -76,15 +77,15 @@ def main():
         open_file(s, page)
 
         s.keys_step("Ctrl+E with changed text", "ctrl+e")
-        window = s.dialog_window("Velloran")
+        window = s.dialogs.window("Velloran")
         s.step("Tab in the question")
-        s.key("Tab", window=window)
+        s.display.key("Tab", window=window)
         s.settle()
         # Escape keeps the program running: back in the frame, Orca hears which document it is in.
         s.step("Escape from the question")
-        s.key("Escape", window=window)
+        s.display.key("Escape", window=window)
         s.settle()
-        s.exit_discarding()
+        s.dialogs.exit_discarding()
 
     heard = session.speech()
     orca_harness.expect_spoken(heard, "start", "Untitled document text.")

@@ -23,9 +23,9 @@ PAGE_RANGE_CHOICES = ("Print all", "Pages from", "Pages", "Current Page", "Selec
 def page_range_choices(s, dialog):
     """(the shown choices, the checked ones) of the print dialog's range, with its options shown."""
     pyatspi = harness.atspi()
-    harness.press(s.button("Options >>", root=dialog))
-    panel = s.find(lambda a: a.getRole() == pyatspi.ROLE_PANEL and a.name == "Print range", "the print range",
-                   root=dialog)
+    harness.press(s.widgets.button("Options >>", root=dialog))
+    panel = s.widgets.find(lambda a: a.getRole() == pyatspi.ROLE_PANEL and a.name == "Print range", "the print range",
+                           root=dialog)
     harness.wait_until(lambda: panel.getState().contains(pyatspi.STATE_SHOWING), "the print range to show")
     radios = [panel.getChildAtIndex(i) for i in range(panel.childCount)]
     radios = [r for r in radios if r is not None and r.getRole() == pyatspi.ROLE_RADIO_BUTTON]
@@ -35,10 +35,10 @@ def page_range_choices(s, dialog):
 
 
 def open_print_dialog(s):
-    s.key("ctrl+p")
-    dialog = s.dialog("Print")
+    s.display.key("ctrl+p")
+    dialog = s.dialogs.wait_for("Print")
     pyatspi = harness.atspi()
-    printer = s.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the printer's name", root=dialog)
+    printer = s.widgets.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the printer's name", root=dialog)
     harness.expect_equal(printer.name, QUEUE, "the printer chosen in the print dialog")
     return dialog
 
@@ -69,9 +69,9 @@ def check_printout(pdf):
 
 
 def print_document(s, cups, path):
-    s.text_area()
-    s.open_file(path)
-    area = s.active_text_area()
+    s.widgets.text_area()
+    s.dialogs.open_file(path)
+    area = s.widgets.active_text_area()
     harness.wait_for_equal(lambda: harness.text_bytes(area), DOCUMENT, "the document to print to open")
 
     # A selection: the range offers it, chosen, beside "Print all"; Cancel prints nothing.
@@ -79,9 +79,9 @@ def print_document(s, cups, path):
     dialog = open_print_dialog(s)
     harness.expect_equal(page_range_choices(s, dialog), (["Print all", "Selection"], ["Selection"]),
                          "the print range with a selection (shown, chosen)")
-    s.screenshot("print-dialog-selection.png")
-    harness.press(s.button("Cancel", root=dialog))
-    s.wait_for_dialog_to_close(dialog)
+    s.display.screenshot("print-dialog-selection.png")
+    harness.press(s.widgets.button("Cancel", root=dialog))
+    s.dialogs.wait_to_close(dialog)
 
     # No selection: no page numbers and no selection to choose.
     harness.set_caret(area, 0)
@@ -89,9 +89,9 @@ def print_document(s, cups, path):
     dialog = open_print_dialog(s)
     harness.expect_equal(page_range_choices(s, dialog), (["Print all"], ["Print all"]),
                          "the print range without a selection (shown, chosen)")
-    s.screenshot("print-dialog.png")
-    harness.press(s.button("Print", root=dialog))
-    s.wait_for_dialog_to_close(dialog)
+    s.display.screenshot("print-dialog.png")
+    harness.press(s.widgets.button("Print", root=dialog))
+    s.dialogs.wait_to_close(dialog)
 
     # The file:// device writes the PDF as the job ends.
     harness.wait_until(lambda: cups.jobs(QUEUE, "completed") and not cups.jobs(QUEUE, "not-completed"),

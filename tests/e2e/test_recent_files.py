@@ -16,10 +16,10 @@ NEWER_TEXT = b"<P>plain</P>\r\n"
 
 
 def open_and_wait(s, path, data):
-    s.open_file(path)
+    s.dialogs.open_file(path)
 
     def arrived():
-        area = s.active_text_area()
+        area = s.widgets.active_text_area()
         return harness.text_bytes(area) == data
     harness.wait_until(arrived, f"{path} to open in a window of its own")
 
@@ -33,27 +33,27 @@ def main():
             with open(path, "wb") as f:
                 f.write(data)
         with harness.Session.from_command_line("recent_files") as s:
-            s.text_area()
+            s.widgets.text_area()
             open_and_wait(s, older, OLDER_TEXT)
             open_and_wait(s, newer, NEWER_TEXT)
             # Nothing was changed: the program ends without asking.
-            s.key("ctrl+e")
-            harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Ctrl+E")
+            s.display.key("ctrl+e")
+            harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Ctrl+E")
 
-            s.start_program()
-            s.text_area()
+            s.program.start()
+            s.widgets.text_area()
             # With the start-up document closed the frame's own menus are on the bar.
-            s.key("ctrl+F4")
-            harness.wait_until(lambda: not s.text_areas(), "the start-up document window to close")
-            menu = s.open_menu("File", "alt+f")
+            s.display.key("ctrl+F4")
+            harness.wait_until(lambda: not s.widgets.text_areas(), "the start-up document window to close")
+            menu = s.widgets.open_menu("File", "alt+f")
             harness.wait_for_equal(lambda: harness.visible_items(menu), ["New", "Open", "Exit", "-", newer, older],
                                    "the recent files at the end of the File menu")
-            s.screenshot("recent_files-file-menu.png")
+            s.display.screenshot("recent_files-file-menu.png")
 
-            s.click(s.menu_item(older, root=menu))
-            area = s.active_text_area()
+            s.display.click(s.widgets.menu_item(older, root=menu))
+            area = s.widgets.active_text_area()
             harness.wait_for_equal(lambda: harness.text_bytes(area), OLDER_TEXT, "the older file to open again")
-            harness.expect_equal(s.frame_title(), f"Corvane Velloran - [{older.upper()}]",
+            harness.expect_equal(s.widgets.frame_title(), f"Corvane Velloran - [{older.upper()}]",
                                  "the frame's title after the reopen")
 
             with open(os.path.join(s.config_home, "Nimbrel", "Nimbrel.conf"), "rb") as f:

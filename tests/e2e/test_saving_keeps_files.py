@@ -77,9 +77,10 @@ FIXTURES = [("two hard links", hard_links, False),
 
 
 def save_through_dialog(s, area, name, expected):
-    s.key("ctrl+s")
-    s.choose_file("Save As", name)
-    harness.wait_for_equal(s.frame_title, f"Corvane Velloran - [{name.upper()}]", "the frame's title after the save")
+    s.display.key("ctrl+s")
+    s.dialogs.choose_file("Save As", name)
+    harness.wait_for_equal(s.widgets.frame_title, f"Corvane Velloran - [{name.upper()}]",
+                           "the frame's title after the save")
     harness.expect_equal(harness.text_bytes(area) + b"\r\n", expected, "the document after the save")
 
 
@@ -102,8 +103,8 @@ def main():
     skipped = []
     try:
         with harness.Session.from_command_line("saving_keeps_files") as s:
-            area = s.text_area()
-            s.type("kept ")
+            area = s.widgets.text_area()
+            s.display.type("kept ")
             harness.wait_for_text(area, lambda t: "kept " in t, "the typed text")
             expected = harness.text_bytes(area) + b"\r\n"
             for what, make, needs_root in FIXTURES:

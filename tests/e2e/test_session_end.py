@@ -29,20 +29,20 @@ def protocol(sm, since):
 def start(s, sm):
     """Starts the program and waits until it has registered with the session manager."""
     mark = sm.mark()
-    s.start_program()
+    s.program.start()
     sm.wait_for("registered", since=mark)
-    return s.text_area()
+    return s.widgets.text_area()
 
 
 def change(s, area, typed="x"):
     before = harness.text(area)
-    s.type(typed)
+    s.display.type(typed)
     return harness.wait_for_text(area, lambda t: len(t) == len(before) + len(typed) and typed in t, "the typed keys")
 
 
 def question_on_screen(s, sm, since, expected):
     """The next question while the logout waits: its text, the frame's title; the session not saved yet."""
-    box = s.message_box("Velloran")
+    box = s.dialogs.message_box("Velloran")
     harness.expect_equal(harness.labels(box), [expected], "the question during the logout")
     harness.expect_equal([e for e in sm.events(since) if e.startswith("save-yourself-done")], [],
                          "the session saved while the question is up")
@@ -50,16 +50,16 @@ def question_on_screen(s, sm, since, expected):
 
 
 def answer(s, box, button):
-    harness.press(s.button(button, root=box))
-    s.wait_for_dialog_to_close(box)
+    harness.press(s.widgets.button(button, root=box))
+    s.dialogs.wait_to_close(box)
 
 
 def ends_when_told(s, sm, since):
     """After the session is saved, nothing more is asked and Die ends the program with 0."""
-    harness.expect_equal(s.program.running(), True, "the program before Die")
-    harness.expect_equal(s.showing_message_box(), None, "a question after the session was saved")
+    harness.expect_equal(s.program.child.running(), True, "the program before Die")
+    harness.expect_equal(s.dialogs.showing_message_box(), None, "a question after the session was saved")
     sm.send("die")
-    harness.expect_equal(s.wait_for_exit(), 0, "velloran's exit code after Die")
+    harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Die")
     sm.wait_for(lambda e: e in ("closed", "lost"), since=since)
 
 
@@ -70,17 +70,17 @@ def one_changed_document(s, sm, folder):
     sm.send(LOGOUT)
     sm.wait_for("interact-request", since=mark)
     box = question_on_screen(s, sm, mark, QUESTION_UNTITLED)
-    s.screenshot("session_end-question.png")
+    s.display.screenshot("session_end-question.png")
     answer(s, box, "Cancel")
     sm.wait_for("save-yourself-done success=0", since=mark)
     harness.expect_equal(protocol(sm, mark), ["interact-request", "interact-done cancel=1", "shutdown-cancelled",
                                               "save-yourself-done success=0"], "the logout answered with Cancel")
-    harness.expect_equal(s.program.running(), True, "the program after Cancel")
-    harness.expect_equal(harness.text(s.active_text_area()), text, "the text after Cancel")
+    harness.expect_equal(s.program.child.running(), True, "the program after Cancel")
+    harness.expect_equal(harness.text(s.widgets.active_text_area()), text, "the text after Cancel")
     # The logout over, keys reach the document again.
     change(s, area, "y")
     harness.expect_equal({k: v for k, v in sm.properties(mark).items() if k in RESTART}, RESTART, "the restart")
-    harness.expect_equal(sm.properties(mark).get("RestartCommand"), s.program_path, "the restart command")
+    harness.expect_equal(sm.properties(mark).get("RestartCommand"), s.program.path, "the restart command")
 
     mark = sm.mark()
     sm.send(LOGOUT)
@@ -97,17 +97,17 @@ def title_for(path):
 
 
 def open_and_change(s, path):
-    s.open_file(path)
-    harness.wait_for_equal(s.frame_title, title_for(path), f"the frame's title after opening {path}")
-    change(s, s.active_text_area(), "a")
+    s.dialogs.open_file(path)
+    harness.wait_for_equal(s.widgets.frame_title, title_for(path), f"the frame's title after opening {path}")
+    change(s, s.widgets.active_text_area(), "a")
 
 
 def exit_questions(s):
     """The questions Ctrl+E asks, in order, the first discarded and the second cancelled."""
     asked = []
-    s.key("ctrl+e")
+    s.display.key("ctrl+e")
     for button in ("Discard", "Cancel"):
-        box = s.message_box("Velloran")
+        box = s.dialogs.message_box("Velloran")
         asked.append(harness.labels(box))
         answer(s, box, button)
     return asked
@@ -126,8 +126,8 @@ def two_changed_documents(s, sm, folder):
         box = question_on_screen(s, sm, mark, expected[index][0])
         harness.expect_equal(os.path.basename(path).upper() in expected[index][0].upper(), True,
                              f"the question {index + 1} names {path}")
-        harness.expect_equal(s.frame_title(), title_for(path), f"the frame's title during question {index + 1}")
-        s.screenshot(f"session_end-two-{index + 1}.png")
+        harness.expect_equal(s.widgets.frame_title(), title_for(path), f"the frame's title during question {index + 1}")
+        s.display.screenshot(f"session_end-two-{index + 1}.png")
         answer(s, box, "Discard")
     sm.wait_for("save-yourself-done success=1", since=mark)
     harness.expect_equal(protocol(sm, mark), ["interact-request", "interact-done cancel=0",

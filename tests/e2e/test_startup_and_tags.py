@@ -18,18 +18,19 @@ TITLE_END = TITLE_START + len(TITLE_WORD)
 
 
 def check_frame(s):
-    harness.expect_equal(s.window_title(), "Corvane Velloran", "the main window's title")
+    harness.expect_equal(s.display.window_title(), "Corvane Velloran", "the main window's title")
     maximized = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
-    harness.wait_until(lambda: maximized <= s.window_states(), "the main window to be maximized (_NET_WM_STATE)")
+    harness.wait_until(lambda: maximized <= s.display.window_states(),
+                       "the main window to be maximized (_NET_WM_STATE)")
 
     def fills_screen():
-        x, y, width, height = s.window_geometry()
+        x, y, width, height = s.display.window_geometry()
         # Under openbox a maximized window keeps its title bar above it and reaches the screen's other edges.
         return x == 0 and width == harness.SCREEN_WIDTH and y + height == harness.SCREEN_HEIGHT and y < 60
     try:
         harness.wait_until(fills_screen, "the main window to fill the screen")
     except harness.HarnessError as error:
-        raise harness.HarnessError(f"{error}; its geometry is {s.window_geometry()}") from None
+        raise harness.HarnessError(f"{error}; its geometry is {s.display.window_geometry()}") from None
 
 
 def check_skeleton(text_area):
@@ -40,7 +41,7 @@ def check_skeleton(text_area):
 def wrap_title_in_h1(s, text_area):
     harness.select_text(text_area, TITLE_START, TITLE_END)
     harness.expect_equal(harness.selection(text_area), (TITLE_START, TITLE_END), "the selection set through AT-SPI")
-    harness.press(s.button("H1"))
+    harness.press(s.widgets.button("H1"))
     wrapped = SKELETON.replace(f"<Title>{TITLE_WORD}</Title>", f"<Title><H1>{TITLE_WORD}</H1></Title>")
     harness.wait_for_text(text_area, lambda t: t != SKELETON, "the H1 button to change the text")
     harness.expect_equal(harness.text(text_area), wrapped, "the text after H1 on the selected title")
@@ -53,33 +54,34 @@ def wrap_title_in_h1(s, text_area):
 def main():
     with harness.Session.from_command_line("startup_and_tags") as s:
         # The pointer moves as the first document starts, which can come after the frame shows.
-        harness.wait_until(lambda: s.pointer() == (300, 300), "the mouse pointer to move to (300, 300) at start")
+        harness.wait_until(lambda: s.display.pointer() == (300, 300),
+                           "the mouse pointer to move to (300, 300) at start")
         check_frame(s)
-        text_area = s.text_area()
+        text_area = s.widgets.text_area()
         check_skeleton(text_area)
 
         wrapped = wrap_title_in_h1(s, text_area)
-        s.screenshot("startup_and_tags-after-h1.png")
+        s.display.screenshot("startup_and_tags-after-h1.png")
 
         caret = harness.caret(text_area)
-        s.type("abc")
+        s.display.type("abc")
         typed = wrapped[:caret] + "abc" + wrapped[caret:]
         harness.wait_for_text(text_area, lambda t: t == typed, "the typed keys to arrive at the caret")
         harness.expect_equal(harness.caret(text_area), caret + 3, "the caret after typing")
 
         # Ctrl+E on changed text asks first; Discard lets the program end.
-        s.key("ctrl+e")
-        question = s.message_box("Velloran")
+        s.display.key("ctrl+e")
+        question = s.dialogs.message_box("Velloran")
         harness.expect_equal(harness.labels(question), ["Do you want to save the changes to the untitled document?"],
                              "the question on Ctrl+E with changed text")
-        harness.press(s.button("Discard", root=question))
-        harness.expect_equal(s.wait_for_exit(timeout=5), 0, "velloran's exit code after Ctrl+E and Discard")
+        harness.press(s.widgets.button("Discard", root=question))
+        harness.expect_equal(s.program.wait_for_exit(timeout=5), 0, "velloran's exit code after Ctrl+E and Discard")
 
         # With nothing changed Ctrl+E ends the program at once.
-        s.start_program()
-        harness.expect_equal(harness.text(s.text_area()), SKELETON, "the text after a new start")
-        s.key("ctrl+e")
-        harness.expect_equal(s.wait_for_exit(timeout=5), 0, "velloran's exit code after Ctrl+E")
+        s.program.start()
+        harness.expect_equal(harness.text(s.widgets.text_area()), SKELETON, "the text after a new start")
+        s.display.key("ctrl+e")
+        harness.expect_equal(s.program.wait_for_exit(timeout=5), 0, "velloran's exit code after Ctrl+E")
 
 
 if __name__ == "__main__":

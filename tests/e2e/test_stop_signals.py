@@ -14,35 +14,35 @@ QUESTION = "Do you want to save the changes to the untitled document?"
 
 
 def send(s, number):
-    s.program.process.send_signal(number)
+    s.program.child.process.send_signal(number)
 
 
 def nothing_changed(s, number):
-    s.start_program()
-    s.text_area()
+    s.program.start()
+    s.widgets.text_area()
     send(s, number)
-    harness.expect_equal(s.wait_for_exit(), 0, f"velloran's exit code after {number.name}")
+    harness.expect_equal(s.program.wait_for_exit(), 0, f"velloran's exit code after {number.name}")
 
 
 def changed(s, number):
-    s.start_program()
-    area = s.text_area()
-    s.type("x")
+    s.program.start()
+    area = s.widgets.text_area()
+    s.display.type("x")
     text = harness.wait_for_text(area, lambda t: "x" in t, "the typed key")
 
     send(s, number)
-    box = s.message_box("Velloran")
+    box = s.dialogs.message_box("Velloran")
     harness.expect_equal(harness.labels(box), [QUESTION], f"the question after {number.name}")
-    s.screenshot(f"stop_signals-{number.name}.png")
-    harness.press(s.button("Cancel", root=box))
-    s.wait_for_dialog_to_close(box)
-    harness.expect_equal(s.program.running(), True, f"the program after {number.name} and Cancel")
-    harness.expect_equal(harness.text(s.active_text_area()), text, "the text after Cancel")
+    s.display.screenshot(f"stop_signals-{number.name}.png")
+    harness.press(s.widgets.button("Cancel", root=box))
+    s.dialogs.wait_to_close(box)
+    harness.expect_equal(s.program.child.running(), True, f"the program after {number.name} and Cancel")
+    harness.expect_equal(harness.text(s.widgets.active_text_area()), text, "the text after Cancel")
 
     send(s, number)
-    s.message_box("Velloran")
+    s.dialogs.message_box("Velloran")
     send(s, number)
-    harness.expect_equal(s.wait_for_exit(), -number, f"velloran's exit after a second {number.name}")
+    harness.expect_equal(s.program.wait_for_exit(), -number, f"velloran's exit after a second {number.name}")
 
 
 CASES = [(nothing_changed, signal.SIGTERM), (changed, signal.SIGTERM), (nothing_changed, signal.SIGINT),

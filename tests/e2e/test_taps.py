@@ -19,10 +19,11 @@ TARGETS = [("Open", "Open", "Open"), ("Save", "Clear", "Save As"), ("Exit", "Sav
 
 def shown_tooltip(s):
     """(x, y, width, height) of the program's tooltip window while one shows, else None."""
-    for window in s.run(["xdotool", "search", "--onlyvisible", "--pid", str(s.program.pid), "."],
-                        check=False).stdout.split():
-        if "_NET_WM_WINDOW_TYPE_TOOLTIP" in s.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], check=False).stdout:
-            return s.window_geometry(window)
+    for window in s.display.run(["xdotool", "search", "--onlyvisible", "--pid", str(s.program.child.pid), "."],
+                                check=False).stdout.split():
+        if "_NET_WM_WINDOW_TYPE_TOOLTIP" in s.display.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"],
+                                                          check=False).stdout:
+            return s.display.window_geometry(window)
     return None
 
 
@@ -37,16 +38,16 @@ def covered_point(tip, button):
 
 
 def tap(s, target, rested, shows):
-    button, neighbour = harness.extents(s.button(target)), harness.extents(s.button(rested))
+    button, neighbour = harness.extents(s.widgets.button(target)), harness.extents(s.widgets.button(rested))
     # The upper corner of the rested button nearest the target: its tooltip shows below and to the right.
     rest_x = neighbour[0] + 4 if rested == target else neighbour[0] + neighbour[2] - 4
-    s.xdotool("mousemove", "--sync", str(rest_x), str(neighbour[1] + 4))
+    s.display.xdotool("mousemove", "--sync", str(rest_x), str(neighbour[1] + 4))
     tip = harness.wait_until(lambda: shown_tooltip(s), f"the tooltip of {rested}")
     x, y = covered_point(tip, button)
-    s.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
-    dialog = s.dialog(shows, timeout=5)
-    s.key("Escape", window=s.dialog_window(shows))
-    s.wait_for_dialog_to_close(dialog)
+    s.display.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+    dialog = s.dialogs.wait_for(shows, timeout=5)
+    s.display.key("Escape", window=s.dialogs.window(shows))
+    s.dialogs.wait_to_close(dialog)
 
 
 def main():
@@ -54,10 +55,10 @@ def main():
     with harness.PrivateCups(os.path.join(session.artifacts, "taps-cups-logs"), queues=[QUEUE]) as cups:
         session.extra_env["CUPS_SERVER"] = cups.socket
         with session as s:
-            area = s.text_area()
+            area = s.widgets.text_area()
             before = harness.text(area)
             # Changed text, so that Exit asks and the program stays.
-            s.type("x")
+            s.display.type("x")
             harness.wait_for_text(area, lambda t: len(t) == len(before) + 1, "the typed key")
             for target, rested, shows in TARGETS:
                 for press in range(PRESSES):

@@ -19,6 +19,61 @@ namespace {
 const QString app = QStringLiteral("Nimbrel");
 const QString recentSection = QStringLiteral("Recent Files");
 
+// What one copy's writer said of its notes, read from its lines once. A count it did not print is -1.
+struct CopyOutcome
+{
+    bool endedNormally = false;
+    QByteArray errors;
+    bool summarised = false;  // its summary line held all six counts
+    int notes = -1;
+    int menusWithPathTwice = -1;
+    int ownPathMissing = -1;
+    int malformedLists = -1;
+    int mostShown = -1;
+    int othersSeen = -1;
+    QStringList firstMenuWithPathTwice;
+    QStringList stuck;
+    // Only the first copy says how its notes met the second's: held back by the lock, or inside the update together.
+    int heldBack = -1;
+    int together = -1;
+};
+
+CopyOutcome outcomeOf(const WriterRun &run)
+{
+    CopyOutcome outcome;
+    outcome.endedNormally = run.endedNormally;
+    outcome.errors = run.errors;
+    const QStringList summary = run.fields(QStringLiteral("summary"));
+    outcome.summarised = summary.size() == 6;
+    if (outcome.summarised) {
+        outcome.notes = summary[0].toInt();
+        outcome.menusWithPathTwice = summary[1].toInt();
+        outcome.ownPathMissing = summary[2].toInt();
+        outcome.malformedLists = summary[3].toInt();
+        outcome.mostShown = summary[4].toInt();
+        outcome.othersSeen = summary[5].toInt();
+    }
+    outcome.firstMenuWithPathTwice = run.fields(QStringLiteral("duplicate"));
+    outcome.stuck = run.fields(QStringLiteral("stuck"));
+    const QStringList meetings = run.fields(QStringLiteral("meetings"));
+    outcome.heldBack = meetings.value(0, QStringLiteral("-1")).toInt();
+    outcome.together = meetings.value(1, QStringLiteral("-1")).toInt();
+    return outcome;
+}
+
+// As the table shows a copy: how it ended and its counts, "?" for each when it printed none.
+QString copyText(QChar copy, const CopyOutcome &outcome)
+{
+    const auto count = [&outcome](int value) { return outcome.summarised ? QString::number(value) : QStringLiteral("?"); };
+    const QString twiceShown = outcome.firstMenuWithPathTwice.join(QStringLiteral(", "));
+    return QStringLiteral("copy %1 %2, saw the other's paths after %3 of its %4 notes, a path twice in its menu "
+                          "after %5%6, its new path missing after %7")
+        .arg(copy)
+        .arg(outcome.endedNormally ? QStringLiteral("ended normally") : QStringLiteral("FAILED"), count(outcome.othersSeen),
+             count(outcome.notes), count(outcome.menusWithPathTwice),
+             twiceShown.isEmpty() ? QString() : QStringLiteral(" (first: [%1])").arg(twiceShown), count(outcome.ownPathMissing));
+}
+
 } // namespace
 
 class RunningCopiesTest : public QObject
@@ -74,32 +129,17 @@ void RunningCopiesTest::copiesWritingAtOnce()
                                false);
         QVERIFY(writers.last()->waitForStarted());
     }
-    QList<WriterRun> runs;
+    QList<CopyOutcome> outcomes;
     for (const auto &writer : writers)
-        runs << finishWriter(*writer);
+        outcomes << outcomeOf(finishWriter(*writer));
 
-    // Per copy: notes, menus with a path twice, own new path missing, lists malformed, most files
-    // shown, menus with the other copy's paths.
-    QList<QStringList> summaries;
     QStringList perCopy;
     QStringList lastNoted;
     for (int copy = 0; copy < copies; ++copy) {
-        summaries << runs[copy].fields(QStringLiteral("summary"));
-        const QStringList summary = summaries.last().size() == 6 ? summaries.last() : QStringList(6, QStringLiteral("?"));
-        const QString twiceShown = runs[copy].fields(QStringLiteral("duplicate")).join(QStringLiteral(", "));
-        perCopy << QStringLiteral("copy %1 %2, saw the other's paths after %3 of its %4 notes, a path twice in its menu "
-                                  "after %5%6, its new path missing after %7")
-                       .arg(QChar(u'A' + copy))
-                       .arg(runs[copy].endedNormally ? QStringLiteral("ended normally") : QStringLiteral("FAILED"), summary[5],
-                            summary[0], summary[1],
-                            twiceShown.isEmpty() ? QString() : QStringLiteral(" (first: [%1])").arg(twiceShown), summary[2]);
+        perCopy << copyText(QChar(u'A' + copy), outcomes[copy]);
         lastNoted << prefixes[copy] + QString::number(pathsEach - 1);
     }
-
-    // How the first copy's notes met the second's: held back by the lock, or inside the update together.
-    const QStringList meetings = runs[0].fields(QStringLiteral("meetings"));
-    const int heldBack = meetings.value(0, QStringLiteral("-1")).toInt();
-    const int together = meetings.value(1, QStringLiteral("-1")).toInt();
+    const CopyOutcome &first = outcomes[0];
 
     QSettings reader(settingsFile(config()), QSettings::IniFormat);
     const RecentEntries stored = QtSettingsStore().section(app, recentSection);
@@ -119,25 +159,25 @@ void RunningCopiesTest::copiesWritingAtOnce()
                        lastNoted.contains(list.value(0)) ? QStringLiteral("first entry is a copy's last path")
                                                          : QStringLiteral("first entry is not a copy's last path"),
                        QStringLiteral("of copy A's %1 notes, %2 found copy B waiting for the lock, %3 had it inside its update too")
-                           .arg(pathsEach).arg(heldBack).arg(together),
+                           .arg(pathsEach).arg(first.heldBack).arg(first.together),
                        perCopy.join(QStringLiteral("; ")), QStringLiteral("next run shows ") + listText(nextRun)});
 
-    for (const WriterRun &run : runs)
-        QVERIFY2(run.fields(QStringLiteral("stuck")).isEmpty(), qPrintable(run.fields(QStringLiteral("stuck")).join(u' ')));
+    for (const CopyOutcome &outcome : outcomes)
+        QVERIFY2(outcome.stuck.isEmpty(), qPrintable(outcome.stuck.join(u' ')));
     // Every note met one of the other copy's, and the lock kept them apart each time.
-    QCOMPARE(together, 0);
-    QCOMPARE(heldBack, pathsEach);
+    QCOMPARE(first.together, 0);
+    QCOMPARE(first.heldBack, pathsEach);
 
-    for (int copy = 0; copy < copies; ++copy) {
-        QVERIFY2(runs[copy].endedNormally, runs[copy].errors.constData());
-        QCOMPARE(summaries[copy].size(), 6);
-        QCOMPARE(summaries[copy][0].toInt(), pathsEach);
+    for (const CopyOutcome &outcome : outcomes) {
+        QVERIFY2(outcome.endedNormally, outcome.errors.constData());
+        QVERIFY2(outcome.summarised, "the writer printed no summary of six counts");
+        QCOMPARE(outcome.notes, pathsEach);
         // Each time a copy read the list back it was well-formed and its menu had at most four files.
-        QCOMPARE(summaries[copy][3].toInt(), 0);
-        QVERIFY(summaries[copy][4].toInt() <= RecentFiles::MaxEntries);
+        QCOMPARE(outcome.malformedLists, 0);
+        QVERIFY(outcome.mostShown <= RecentFiles::MaxEntries);
         // Each note is one update of the store: no copy ever showed a path twice or lost its own.
-        QCOMPARE(summaries[copy][1].toInt(), 0);
-        QCOMPARE(summaries[copy][2].toInt(), 0);
+        QCOMPARE(outcome.menusWithPathTwice, 0);
+        QCOMPARE(outcome.ownPathMissing, 0);
     }
     QVERIFY2(twice.isEmpty(), qPrintable(twice.join(u' ')));
     QCOMPARE(reader.status(), QSettings::NoError);

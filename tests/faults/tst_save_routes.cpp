@@ -124,6 +124,21 @@ NameState stateOf(const QString &name)
     return state;
 }
 
+// The case's names as they stand: the file that receives the bytes, and the other names.
+struct Names
+{
+    NameState file;
+    QList<NameState> others;
+};
+
+Names namesOf(const Case &c)
+{
+    Names names {stateOf(c.file), {}};
+    for (const QString &other : c.others)
+        names.others << stateOf(other);
+    return names;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SetUp)
@@ -181,43 +196,39 @@ void SaveRoutesTest::saveGoesTheWayItShould()
     FileSystem *files = c.user == QLatin1StringView("nobody") ? static_cast<FileSystem *>(&asNobody)
                         : folderSyncFails                     ? &localFiles
                                                               : nullptr;
-    const NameState before = stateOf(c.file);
-    QList<NameState> othersBefore;
-    for (const QString &other : std::as_const(c.others))
-        othersBefore << stateOf(other);
+    const Names before = namesOf(c);
     FaultEditor editor(files);
     QVERIFY(editor.start());
     editor.active()->textArea().setText(documentText);
     const QString caption = editor.active()->caption();
     editor.save(c.saveAs);
 
-    const NameState after = stateOf(c.file);
-    QList<NameState> othersAfter;
-    for (const QString &other : std::as_const(c.others))
-        othersAfter << stateOf(other);
-    const QString way = after.bytes != savedBytes ? QStringLiteral("the file as it was")
-                        : !before.exists          ? QStringLiteral("the file created")
-                        : after.inode == before.inode ? QStringLiteral("written in place (same inode)")
-                                                      : QStringLiteral("replaced by rename (new inode)");
+    const Names after = namesOf(c);
+    const QString way = after.file.bytes != savedBytes     ? QStringLiteral("the file as it was")
+                        : !before.file.exists              ? QStringLiteral("the file created")
+                        : after.file.inode == before.file.inode ? QStringLiteral("written in place (same inode)")
+                                                                : QStringLiteral("replaced by rename (new inode)");
     FaultReport::line(QStringLiteral("Saving: the way a save goes"), QString::fromUtf8(QTest::currentDataTag()),
                       {FaultReport::messages(editor.fakes.messages, dir.path()), way,
-                       before.exists ? (after.identity == before.identity ? before.identity + QStringLiteral(" kept")
-                                                                         : QStringLiteral("now ") + after.identity)
-                                     : QStringLiteral("nothing there before"),
-                       othersAfter == othersBefore ? QStringLiteral("the other names as they were")
-                                                   : QStringLiteral("another name CHANGED")});
+                       before.file.exists ? (after.file.identity == before.file.identity
+                                                 ? before.file.identity + QStringLiteral(" kept")
+                                                 : QStringLiteral("now ") + after.file.identity)
+                                          : QStringLiteral("nothing there before"),
+                       after.others == before.others ? QStringLiteral("the other names as they were")
+                                                     : QStringLiteral("another name CHANGED")});
 
     QCOMPARE(editor.fakes.messages.shown.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(editor.fakes.messages.shown.first().message, message);
-    QCOMPARE(othersAfter, othersBefore);
+    QCOMPARE(after.others, before.others);
     if (route == QLatin1StringView("refused")) {
-        QCOMPARE(after, before);
+        QCOMPARE(after.file, before.file);
     } else {
-        QCOMPARE(after.bytes, savedBytes);
-        QCOMPARE(after.exists && after.inode != before.inode, route == QLatin1StringView("rename") || !before.exists);
-        if (before.exists)
-            QCOMPARE(after.identity, before.identity);
+        QCOMPARE(after.file.bytes, savedBytes);
+        QCOMPARE(after.file.exists && after.file.inode != before.file.inode,
+                 route == QLatin1StringView("rename") || !before.file.exists);
+        if (before.file.exists)
+            QCOMPARE(after.file.identity, before.file.identity);
     }
     QCOMPARE(editor.active()->isModified(), !message.isEmpty());
     QCOMPARE(editor.active()->caption(), message.isEmpty() ? c.saveAs.toUpper() : caption);

@@ -69,19 +69,19 @@ def main():
                 if dpi:
                     with open(resources, "w") as f:
                         f.write(f"Xft.dpi: {dpi}\n")
-                    s.run(["xrdb", "-nocpp", "-merge", resources])
-                s.start_program(env=env)
-                area = s.text_area()
-                harness.wait_for_equal(s.pointer, (300, 300), f"the mouse pointer after start at {name}")
-                shot = s.screenshot(f"hidpi-{name}.png" if name in KEPT else os.path.join(work, f"{name}.png"))
+                    s.display.run(["xrdb", "-nocpp", "-merge", resources])
+                s.program.start(env=env)
+                area = s.widgets.text_area()
+                harness.wait_for_equal(s.display.pointer, (300, 300), f"the mouse pointer after start at {name}")
+                shot = s.display.screenshot(f"hidpi-{name}.png" if name in KEPT else os.path.join(work, f"{name}.png"))
                 if picture and not shows_exactly(shot, picture):
                     raise AssertionError(f"at {name} the Open button does not show {picture} pixel for pixel")
                 # Extents come in device-independent pixels, where the twips layout is the same at every scale.
                 heights[name] = harness.extents(area)[3]
-                s.key("ctrl+e")
-                s.wait_for_exit()
+                s.display.key("ctrl+e")
+                s.program.wait_for_exit()
                 if dpi:
-                    s.run(["xrdb", "-nocpp", "-remove"])
+                    s.display.run(["xrdb", "-nocpp", "-remove"])
             off = {name: height for name, height in heights.items() if abs(height - heights["scale-1"]) > 1}
             harness.expect_equal(off, {}, f"text area heights that differ from {heights['scale-1']} at scale 1")
     finally:

@@ -18,8 +18,8 @@ QT_OPTIONS = ["-platform", "offscreen", "-reverse", "-qwindowtitle", "Not the fr
 
 def icon_sizes(s):
     """The sizes of the pictures in the frame's _NET_WM_ICON."""
-    text = s.run(["xprop", "-len", "100000000", "-id", s.window, "-notype", "-f", "_NET_WM_ICON", "32c",
-                  " $0+\n", "_NET_WM_ICON"]).stdout
+    text = s.display.run(["xprop", "-len", "100000000", "-id", s.program.window, "-notype", "-f", "_NET_WM_ICON",
+                          "32c", " $0+\n", "_NET_WM_ICON"]).stdout
     values = [int(v) for v in re.findall(r"\d+", text.partition(" ")[2])]
     sizes, i = set(), 0
     while i + 1 < len(values):
@@ -29,29 +29,30 @@ def icon_sizes(s):
 
 
 def check_frame(s, entry):
-    harness.expect_equal(s.window_title(), harness.FRAME_TITLE, "the frame's title with Qt's -qwindowtitle given")
-    wm_class = re.findall(r'"([^"]*)"', s.window_property("WM_CLASS"))
+    harness.expect_equal(s.display.window_title(), harness.FRAME_TITLE,
+                         "the frame's title with Qt's -qwindowtitle given")
+    wm_class = re.findall(r'"([^"]*)"', s.display.window_property("WM_CLASS"))
     harness.expect_equal(wm_class, ["velloran", entry["StartupWMClass"]], "WM_CLASS (instance, class)")
     themed = {(size, size) for size in installed.ICON_SIZES}
     # The theme is looked up once the frame has been on screen for a moment.
     harness.wait_for_equal(lambda: icon_sizes(s), themed, "the frame's icon sizes, from the installed icon theme")
     # Left to right as ever, though -reverse was given: the File menu at the frame's left edge.
-    frame_x = s.window_geometry()[0]
-    bar = s.find(lambda a: a.getRole() == harness.atspi().ROLE_MENU_BAR, "the menu bar")
-    file_x = harness.extents(s.menu_item("File", root=bar))[0]
+    frame_x = s.display.window_geometry()[0]
+    bar = s.widgets.find(lambda a: a.getRole() == harness.atspi().ROLE_MENU_BAR, "the menu bar")
+    file_x = harness.extents(s.widgets.menu_item("File", root=bar))[0]
     if not 0 <= file_x - frame_x < 40:
         raise AssertionError(f"the File menu stands at x {file_x} in a frame from x {frame_x}: right to left")
 
 
 def open_dialog_folder(s):
     """The folder the Open dialog starts in; the dialog is cancelled."""
-    s.key("ctrl+o")
-    dialog = s.dialog("Open")
-    look_in = s.find(lambda a: a.getRole() == harness.atspi().ROLE_COMBO_BOX, "the Open dialog's folder box",
-                     root=dialog)
+    s.display.key("ctrl+o")
+    dialog = s.dialogs.wait_for("Open")
+    look_in = s.widgets.find(lambda a: a.getRole() == harness.atspi().ROLE_COMBO_BOX,
+                             "the Open dialog's folder box", root=dialog)
     folder = look_in.name
-    s.key("Escape", window=s.dialog_window("Open"))
-    s.wait_for_dialog_to_close(dialog)
+    s.display.key("Escape", window=s.dialogs.window("Open"))
+    s.dialogs.wait_to_close(dialog)
     return folder
 
 
@@ -59,8 +60,8 @@ def check_bracketed_caption(s, folder):
     path = os.path.join(folder, "a[*]b.htm")
     with open(path, "wb") as f:
         f.write(b"<P>[*]</P>\r\n")
-    s.open_file(path)
-    harness.wait_for_equal(s.window_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
+    s.dialogs.open_file(path)
+    harness.wait_for_equal(s.display.window_title, f"{harness.FRAME_TITLE} - [{path.upper()}]",
                            "the title bar with a caption holding [*]")
 
 
@@ -88,19 +89,19 @@ def main():
         with harness.Session(os.path.join(root, "bin", "velloran"), artifacts, "installed_program",
                              args=QT_OPTIONS, start_program=False) as s:
             # The search path is the program's alone: openbox needs the machine's own data folders.
-            s.start_program(env=themed)
+            s.program.start(env=themed)
             check_frame(s, entry)
             harness.expect_equal(open_dialog_folder(s), s.home, "the Open dialog's first folder")
             check_bracketed_caption(s, pages)
             harness.expect_equal(open_dialog_folder(s), pages, "the Open dialog's folder after an open")
-            s.screenshot("installed_program.png")
-            s.key("ctrl+e")
-            s.wait_for_exit()
+            s.display.screenshot("installed_program.png")
+            s.display.key("ctrl+e")
+            s.program.wait_for_exit()
 
             # No theme has the program's icon: the frame shows its built-in pictures, 2x included.
             no_theme = os.path.join(work, "no-theme")
             os.makedirs(no_theme)
-            s.start_program(args=[], env={"XDG_DATA_DIRS": no_theme})
+            s.program.start(args=[], env={"XDG_DATA_DIRS": no_theme})
             harness.expect_equal(icon_sizes(s), {(16, 16), (32, 32), (64, 64)}, "the built-in icon's sizes")
     finally:
         shutil.rmtree(work, ignore_errors=True)
