@@ -11,12 +11,15 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeView>
 #include <memory>
@@ -24,6 +27,8 @@
 namespace {
 
 enum class Mode { Open, Save };
+// How the dialog leaves a folder: by its Parent Directory button, for a folder typed, or by Cancel.
+enum class Leave { Up, Typed, Cancel };
 
 // What a person would do in the dialog: type a name (or leave the box as it is), then press
 // the accept button or Cancel.
@@ -75,6 +80,27 @@ QPushButton *button(QWidget *dialog, QDialogButtonBox::StandardButton which)
 {
     auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     return buttons ? buttons->button(which) : nullptr;
+}
+
+// The tool button beside the folder box that goes up a folder, by the name a screen reader says.
+QToolButton *parentButton(QWidget *dialog)
+{
+    for (QToolButton *button : dialog->findChildren<QToolButton *>()) {
+        if (button->accessibleName() == QLatin1String("Parent Directory"))
+            return button;
+    }
+    return nullptr;
+}
+
+// A double click on the listing's entry of that name as the window system sends it: a click, then a
+// press marked double.
+void doubleClick(FileChooser *dialog, QTreeView *view, const QString &name)
+{
+    const QModelIndexList found = dialog->listing().match(dialog->listing().index(0, 0), Qt::DisplayRole, name);
+    QVERIFY(!found.isEmpty());
+    const QPoint at = view->visualRect(found.first()).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 void look(FileChooser *dialog, Seen &seen)
@@ -164,6 +190,10 @@ private slots:
     void typedNamesAreTakenFromTheShownFolder();
     void theListingAndTheNameBoxFollowEachOther();
     void thePointerIsBusyUntilTheListingArrives();
+    void leavingAFolderWhileItIsListedStopsItsListing_data();
+    void leavingAFolderWhileItIsListedStopsItsListing();
+    void theParentDirectoryButtonGoesUpBelowTheRoot_data();
+    void theParentDirectoryButtonGoesUpBelowTheRoot();
     void aNewFolderIsMadeAndEntered_data();
     void aNewFolderIsMadeAndEntered();
     void qtsFileDialogStateIsNeitherReadNorWritten();
@@ -287,22 +317,28 @@ void FileDialogTest::openAcceptsANameThatDoesNotExist()
 
 void FileDialogTest::typedNameWithoutExtensionGetsHtm_data()
 {
+    QTest::addColumn<QString>("folder");  // the folder the Save dialog shows
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no extension") << "page" << "page.htm";
-    QTest::newRow("with spaces") << "my page" << "my page.htm";
-    QTest::newRow(".htm") << "page.htm" << "page.htm";
-    QTest::newRow("another extension") << "Untitled.txt" << "Untitled.txt";
+    QTest::newRow("no extension") << "work" << "page" << "page.htm";
+    QTest::newRow("with spaces") << "work" << "my page" << "my page.htm";
+    QTest::newRow(".htm") << "work" << "page.htm" << "page.htm";
+    QTest::newRow("another extension") << "work" << "Untitled.txt" << "Untitled.txt";
+    // The name's own dot counts, not one in the folder's.
+    QTest::newRow("in a folder with a dot") << "my.site" << "page" << "page.htm";
 }
 
 void FileDialogTest::typedNameWithoutExtensionGetsHtm()
 {
+    QFETCH(QString, folder);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(path(folder)));
     Seen seen;
-    const std::optional<QString> chosen = run(Mode::Save, QStringLiteral("Untitled.txt"), Answer {typed}, seen);
+    const std::optional<QString> chosen = run(Mode::Save, path(folder + QStringLiteral("/Untitled.txt")), Answer {typed}, seen);
+    QCOMPARE(seen.folder, path(folder));
     QVERIFY(seen.closedByAccept);
-    QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("work/") + expected)));
+    QCOMPARE(chosen, std::optional<QString>(path(folder + QLatin1Char('/') + expected)));
 }
 
 void FileDialogTest::saveOpensInTheFolderOfTheGivenPath()
@@ -440,6 +476,10 @@ void FileDialogTest::typedNamesAreTakenFromTheShownFolder_data()
                                                     << QStringList() << "other/page.htm";
     QTest::newRow("a wildcard lists those names") << "*.txt" << std::optional<QString>("notes.txt") << "work"
                                                   << QStringList {"sub", "notes.txt"} << "work/notes.txt";
+    QTest::newRow("a ? stands for one character") << "note?.txt" << std::optional<QString>("notes.txt") << "work"
+                                                  << QStringList {"sub", "notes.txt"} << "work/notes.txt";
+    QTest::newRow("wildcards apart list the names of each") << "*.txt *.htm" << std::optional<QString>("notes.txt") << "work"
+                                                            << QStringList {"sub", "notes.txt", "page.htm"} << "work/notes.txt";
 }
 
 void FileDialogTest::typedNamesAreTakenFromTheShownFolder()
@@ -464,7 +504,7 @@ void FileDialogTest::typedNamesAreTakenFromTheShownFolder()
     QCOMPARE(seen.folderBetween, folderBetween.isEmpty() ? QString() : path(folderBetween));
     if (thenTyped) {
         // A folder entered shows an empty name box; a wildcard stays there until a name is typed.
-        QCOMPARE(seen.nameBoxBetween, typed.contains(QLatin1Char('*')) ? typed : QString());
+        QCOMPARE(seen.nameBoxBetween, typed.contains(QRegularExpression(QStringLiteral("[*?]"))) ? typed : QString());
         if (!listedBetween.isEmpty())
             QCOMPARE(seen.listedBetween, listedBetween);
     }
@@ -488,15 +528,19 @@ void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
             steps << QDir(m_folder->path()).relativeFilePath(chooser->folder()) + QLatin1Char('|')
                     + view->currentIndex().data().toString() + QLatin1Char('|') + nameBox(chooser)->text();
         };
-        const auto clickTwice = [&](const QString &name) {
-            const QModelIndexList found = chooser->listing().match(chooser->listing().index(0, 0), Qt::DisplayRole, name);
-            QVERIFY(!found.isEmpty());
-            // A double click as the window system sends it: a click, then a press marked double.
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found.first()).center());
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found.first()).center());
-        };
         [&] {
             note();
+            // With no name, the accept button enters the folder picked.
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Home);
+            note();
+            button(chooser, QDialogButtonBox::Open)->click();
+            note();
+            QTest::keyClick(view, Qt::Key_Backspace);
+            note();
+            QTest::keyClicks(nameBox(chooser), QStringLiteral("PAGE-1"));
+            note();
+            nameBox(chooser)->clear();
             QTest::keyClicks(nameBox(chooser), QStringLiteral("pa"));
             note();
             view->setFocus();
@@ -508,12 +552,12 @@ void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
             note();
             QTest::keyClick(lookIn, Qt::Key_Down);
             note();
-            clickTwice(QStringLiteral("sub"));
+            doubleClick(chooser, view, QStringLiteral("sub"));
             note();
             view->setFocus();
             QTest::keyClick(view, Qt::Key_Backspace);
             note();
-            clickTwice(QStringLiteral("page-9.htm"));
+            doubleClick(chooser, view, QStringLiteral("page-9.htm"));
         }();
         // Whatever a step missed, the dialog does not stay open.
         if (window->isVisible())
@@ -521,9 +565,9 @@ void FileDialogTest::theListingAndTheNameBoxFollowEachOther()
     });
     Seen seen;
     const std::optional<QString> chosen = m_dialog->showOpen(path(QStringLiteral("work")), QString());
-    QCOMPARE(steps, (QStringList {"work||",
+    QCOMPARE(steps, (QStringList {"work||", "work|sub|", "work/sub||", "work||",
                                   // The first name that starts as typed, letter case aside, in natural order.
-                                  "work|page-9.htm|pa",
+                                  "work|Page-10.htm|PAGE-1", "work|page-9.htm|pa",
                                   "work|Page-10.htm|Page-10.htm",
                                   // A folder picked leaves the name box alone; Return enters it.
                                   "work|sub|Page-10.htm", "work/sub||Page-10.htm",
@@ -560,6 +604,91 @@ void FileDialogTest::thePointerIsBusyUntilTheListingArrives()
     QVERIFY(busyWhileListing);
     QCOMPARE(rows, 2000);
     QVERIFY(!busyAfter);
+}
+
+void FileDialogTest::leavingAFolderWhileItIsListedStopsItsListing_data()
+{
+    QTest::addColumn<Leave>("leave");
+    QTest::newRow("up a folder") << Leave::Up;
+    QTest::newRow("to another folder") << Leave::Typed;
+    QTest::newRow("cancelled") << Leave::Cancel;
+}
+
+void FileDialogTest::leavingAFolderWhileItIsListedStopsItsListing()
+{
+    QFETCH(Leave, leave);
+    const int files = 30000;
+    QVERIFY(QDir().mkpath(path(QStringLiteral("work/big"))));
+    QStringList pages;
+    for (int i = 0; i < files; ++i)
+        pages << QStringLiteral("work/big/page-%1.htm").arg(i);
+    QVERIFY(makeFiles(pages));
+    qint64 readBefore = -1;
+    qint64 readAtLeave = -1;
+    bool listingAtLeave = false;
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        auto *chooser = qobject_cast<FileChooser *>(window);
+        if (chooser && parentButton(chooser)) {
+            listed(chooser);
+            readBefore = FolderListing::entriesRead();
+            typeAndPress(chooser, path(QStringLiteral("work/big")), true);
+            // The other folder's name is in the box beforehand, so that each leave is one click.
+            nameBox(chooser)->setText(path(QStringLiteral("other")));
+            // Left as soon as the big folder's first entry is read, long before its last.
+            QDeadlineTimer guard(10000);
+            while (FolderListing::entriesRead() == readBefore && !guard.hasExpired())
+                QThread::yieldCurrentThread();
+            listingAtLeave = chooser->listing().isListing();
+            readAtLeave = FolderListing::entriesRead();
+            if (leave == Leave::Up)
+                parentButton(chooser)->click();
+            else
+                button(chooser, leave == Leave::Typed ? QDialogButtonBox::Open : QDialogButtonBox::Cancel)->click();
+            if (chooser->isVisible())
+                listed(chooser);
+        }
+        window->close();
+    });
+    m_dialog->showOpen(path(QStringLiteral("work")), QString());
+    // The dialog has gone with its listing and what that had left to do: counted now, it is all done.
+    QVERIFY(listingAtLeave);
+    QCOMPARE_GT(readAtLeave, readBefore);
+    // Besides what the folder entered holds (three folders, or none), the big folder's listing reads on
+    // only while the program takes the click in; left to run, it would read the whole folder.
+    QCOMPARE_LT(FolderListing::entriesRead() - readAtLeave, qint64(files / 10));
+}
+
+void FileDialogTest::theParentDirectoryButtonGoesUpBelowTheRoot_data()
+{
+    // In the test's folder; an absolute path stands for itself.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("folderAfter");
+    QTest::newRow("at the root") << "/" << false << "/";
+    QTest::newRow("below the root") << "work" << true << ".";
+}
+
+void FileDialogTest::theParentDirectoryButtonGoesUpBelowTheRoot()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, enabled);
+    QFETCH(QString, folderAfter);
+    const auto place = [this](const QString &name) { return QDir::isAbsolutePath(name) ? name : QDir::cleanPath(path(name)); };
+    std::optional<bool> seenEnabled;
+    QString seenAfter;
+    WindowWatcher dialog([] { return WindowWatcher::activeWindow(QStringLiteral("CMDialog1")); }, [&](QWidget *window) {
+        auto *chooser = qobject_cast<FileChooser *>(window);
+        if (QToolButton *up = chooser ? parentButton(chooser) : nullptr) {
+            listed(chooser);
+            seenEnabled = up->isEnabled();
+            up->click();
+            seenAfter = chooser->folder();
+        }
+        window->close();
+    });
+    m_dialog->showOpen(place(folder), QString());
+    QCOMPARE(seenEnabled, std::optional<bool>(enabled));
+    QCOMPARE(seenAfter, place(folderAfter));
 }
 
 void FileDialogTest::aNewFolderIsMadeAndEntered_data()

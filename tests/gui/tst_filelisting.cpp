@@ -120,7 +120,8 @@ private:
     QTemporaryDir m_userData;
 };
 
-// The user's own type database, beside the system's: one type whose pattern counts two digits.
+// The user's own type database, beside the system's: one type whose patterns count two digits, or two
+// characters of any kind.
 void FileListingTest::initTestCase()
 {
     QVERIFY(m_userData.isValid());
@@ -134,6 +135,7 @@ void FileListingTest::initTestCase()
                   "  <mime-type type=\"text/x-numbered-notes\">\n"
                   "    <comment>numbered notes</comment>\n"
                   "    <glob pattern=\"[0-9][0-9]-notes.vlr\"/>\n"
+                  "    <glob pattern=\"notes-??.vlq\"/>\n"
                   "  </mime-type>\n"
                   "</mime-info>\n");
     package.close();
@@ -204,9 +206,15 @@ void FileListingTest::numberedNamesAreTypedAsTheirPatternsSay_data()
     // [0-9][0-9][0-9].vdr counts the digits before the dot.
     QTest::newRow("digits that a pattern counts") << QStringList {"12.vdr", "123.vdr", "1234.vdr", "456.vdr"}
                                                   << QStringList {"vdr File", "video/mpeg", "vdr File", "video/mpeg"};
+    // Patterns match whatever the letter case.
+    QTest::newRow("digits that a pattern counts, in capitals") << QStringList {"12.VDR", "123.VDR", "1234.VDR", "456.VDR"}
+                                                               << QStringList {"VDR File", "video/mpeg", "VDR File", "video/mpeg"};
     // The user's own database counts too.
     QTest::newRow("digits that the user's pattern counts") << QStringList {"12-notes.vlr", "123-notes.vlr", "45-notes.vlr"}
                                                            << QStringList {"text/x-numbered-notes", "vlr File", "text/x-numbered-notes"};
+    // A ? meets a digit as it meets any one character.
+    QTest::newRow("characters that the user's ? counts") << QStringList {"notes-12.vlq", "notes-123.vlq", "notes-45.vlq"}
+                                                         << QStringList {"text/x-numbered-notes", "vlq File", "text/x-numbered-notes"};
     // *.[1-9] is a manual page; digits after the dot are part of the extension.
     QTest::newRow("digits after the dot") << QStringList {"tool.1", "tool.12", "tool.2"}
                                           << QStringList {"application/x-troff-man", "12 File", "application/x-troff-man"};

@@ -19,6 +19,8 @@ struct FolderListing::Job
 
 namespace {
 
+std::atomic<qint64> entriesReadSoFar = 0;
+
 // The dialog's order of names: natural (page-9 before page-10), letter case aside, as the desktop's
 // language sorts. Qt's collator under the C locale compares character codes alone; there the
 // listing takes the Unicode collation's own order, as for a language with no rules of its own.
@@ -84,6 +86,7 @@ std::vector<Entry> listEntries(const QString &folder, const QStringList &pattern
         entry.modifiedMs = info.lastModified().toMSecsSinceEpoch();
         entry.type = entry.folder ? looks.type(info) : looks.fileType(entry.name);
         entries.push_back(std::move(entry));
+        entriesReadSoFar.fetch_add(1, std::memory_order_relaxed);
     }
     if (!cancelled.load(std::memory_order_relaxed))
         NameOrder().sort(entries);
@@ -288,6 +291,11 @@ int FolderListing::rowStartingWith(const QString &prefix) const
             return row;
     }
     return -1;
+}
+
+qint64 FolderListing::entriesRead()
+{
+    return entriesReadSoFar.load(std::memory_order_relaxed);
 }
 
 int FolderListing::rowCount(const QModelIndex &parent) const

@@ -37,6 +37,9 @@ public:
     bool isFolder(int row) const;
     // The first row whose name starts with `prefix`, letter case aside; -1 if none does.
     int rowStartingWith(const QString &prefix) const;
+    // Entries read from folders by every listing of the process so far, its dropped ones too: how much
+    // a listing goes on reading once it is left.
+    static qint64 entriesRead();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
