@@ -27,7 +27,7 @@ inline QString removedFromDisk(const QString &path, bool sinceSaved)
 }
 
 // Another file than the document's own: the words of Qt's own Save dialog, so that the question reads
-// in the user's language wherever Qt's translations do.
+// as Qt's dialogs do, in the user's language once Qt's translations are loaded.
 inline QString alreadyExists(const QString &path)
 {
     return QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg(path);
