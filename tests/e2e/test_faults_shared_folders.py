@@ -117,11 +117,18 @@ def kernel_refuses(path):
 
 
 def refused_save(s, path, picture):
-    """Ctrl+S and path typed into the Save dialog; returns the message box's text once it is dismissed, or
-    None when the save went through (the frame's title became the name)."""
+    """Ctrl+S and path typed into the Save dialog (a file there replaced when the program asks); returns the
+    message box's text once it is dismissed, or None when the save went through (the frame's title became
+    the name)."""
     title = s.widgets.frame_title()
     s.display.key("ctrl+s")
     s.dialogs.choose_file("Save As", path)
+    # A file the system lets this user see is another one than the document's: the program asks first.
+    box = harness.wait_until(lambda: s.dialogs.showing_message_box() or s.widgets.frame_title() != title,
+                             "a question, a message, or the title of a saved document")
+    if box is not True and harness.labels(box) == [f"{path} already exists.\nDo you want to replace it?"]:
+        harness.press(s.widgets.button("Replace", root=box))
+        s.dialogs.wait_to_close(box)
     box = harness.wait_until(lambda: s.dialogs.showing_message_box() or s.widgets.frame_title() != title,
                              "a message, or the title of a saved document")
     if box is True:

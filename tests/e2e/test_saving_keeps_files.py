@@ -79,6 +79,12 @@ FIXTURES = [("two hard links", hard_links, False),
 def save_through_dialog(s, area, name, expected):
     s.display.key("ctrl+s")
     s.dialogs.choose_file("Save As", name)
+    # Each fixture is a file the document never held: the program asks before it replaces it.
+    box = s.dialogs.message_box("Velloran")
+    harness.expect_equal(harness.labels(box), [f"{name} already exists.\nDo you want to replace it?"],
+                         "the question before the save")
+    harness.press(s.widgets.button("Replace", root=box))
+    s.dialogs.wait_to_close(box)
     harness.wait_for_equal(s.widgets.frame_title, f"Corvane Velloran - [{name.upper()}]",
                            "the frame's title after the save")
     harness.expect_equal(harness.text_bytes(area) + b"\r\n", expected, "the document after the save")

@@ -75,16 +75,46 @@ FileSystem::ReadResult FakeFileSystem::readAll(const QString &path) const
         return {std::nullopt, readErrors.value(path)};
     if (!files.contains(path))
         return {std::nullopt, QStringLiteral("No such file or directory")};
-    return {files.value(path), QString()};
+    return {files.value(path), QString(), stampOf(path)};
 }
 
-QString FakeFileSystem::writeAll(const QString &path, const QByteArray &bytes)
+FileSystem::WriteResult FakeFileSystem::writeAll(const QString &path, const QByteArray &bytes)
 {
     m_log.add(QStringLiteral("write %1").arg(path));
     if (writeErrors.contains(path))
-        return writeErrors.value(path);
+        return {writeErrors.value(path)};
     files.insert(path, bytes);
-    return QString();
+    stamps.insert(path, nextStamp(path, ++m_lastInode));
+    return {QString(), stamps.value(path)};
+}
+
+FileSystem::Presence FakeFileSystem::presence(const QString &path) const
+{
+    if (others.contains(path))
+        return {Presence::Kind::Other};
+    if (!files.contains(path))
+        return {Presence::Kind::Nothing};
+    return {Presence::Kind::File, stampOf(path)};
+}
+
+FileStamp FakeFileSystem::stampOf(const QString &path) const
+{
+    if (stamps.contains(path))
+        return stamps.value(path);
+    return {1, quint64(qHash(path)) | 1u << 31, files.value(path).size(), 0, 0};
+}
+
+void FakeFileSystem::writeBehind(const QString &path, const QByteArray &bytes)
+{
+    const quint64 inode = stampOf(path).inode;
+    files.insert(path, bytes);
+    stamps.insert(path, nextStamp(path, inode));
+}
+
+FileStamp FakeFileSystem::nextStamp(const QString &path, quint64 inode)
+{
+    m_clock += 1;
+    return {1, inode, files.value(path).size(), m_clock, m_clock};
 }
 
 void FakeMessageBox::show(const QString &message, Icon icon, const QString &title)
@@ -101,6 +131,13 @@ MessageBox::UnsavedChoice FakeMessageBox::askUnsaved(const QString &message, con
     if (const std::function<void()> action = whileAsking)
         action();
     return choices.isEmpty() ? UnsavedChoice::Cancel : choices.takeFirst();
+}
+
+bool FakeMessageBox::askReplace(const QString &message, GoOnButton button, const QString &title)
+{
+    m_log.add(QStringLiteral("ask replace %1").arg(message));
+    replaceAsked.append({message, button, title});
+    return replaceAnswers.isEmpty() || replaceAnswers.takeFirst();
 }
 
 void FakeMousePointer::moveTo(QPoint position)

@@ -57,12 +57,15 @@ public:
     void setModified(bool value) override { modified = value; }
     QString filePath() const override { return path; }
     void setFilePath(const QString &value) override { path = value; }
+    std::optional<FileSeen> fileSeen() const override { return seen; }
+    void setFileSeen(const std::optional<FileSeen> &value) override { seen = value; }
 
     FakeTextArea area;
     FakePrintDialog printer;
     bool shown = false;
     bool modified = false;
     QString path;
+    std::optional<FileSeen> seen;
     int number() const { return m_number; }
 
 private:
@@ -112,15 +115,28 @@ public:
     explicit FakeFileSystem(EventLog &log) : m_log(log) {}
     std::optional<qint64> size(const QString &path) const override;
     ReadResult readAll(const QString &path) const override;
-    QString writeAll(const QString &path, const QByteArray &bytes) override;
+    WriteResult writeAll(const QString &path, const QByteArray &bytes) override;
+    Presence presence(const QString &path) const override;
+
+    // The stamp of a file as the system would give it: a write makes a new file (a new inode), as a
+    // save by rename does. A file a test put in files itself has one made from its path and size.
+    FileStamp stampOf(const QString &path) const;
+    // Another program's change: bytes written over the same file, later.
+    void writeBehind(const QString &path, const QByteArray &bytes);
 
     QHash<QString, QByteArray> files;
+    QHash<QString, FileStamp> stamps;
     QHash<QString, QString> readErrors;   // path -> failure described when it is read
     QHash<QString, QString> writeErrors;  // path -> failure described when it is written
     QSet<QString> unknownSize;            // paths whose size cannot be read
+    QSet<QString> others;                 // paths that lead to something not a file (a folder, a FIFO)
 
 private:
+    FileStamp nextStamp(const QString &path, quint64 inode);
+
     EventLog &m_log;
+    qint64 m_clock = 1000;
+    quint64 m_lastInode = 1000;
 };
 
 class FakeMessageBox : public MessageBox
@@ -131,10 +147,17 @@ public:
     explicit FakeMessageBox(EventLog &log) : m_log(log) {}
     void show(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
+    bool askReplace(const QString &message, GoOnButton button, const QString &title) override;
+
+    struct Replace { QString message; GoOnButton button; QString title; };
 
     QList<Shown> shown;
     QList<Shown> asked;
     QList<UnsavedChoice> choices;  // answers to the unsaved-work question, in order
+    QList<Replace> replaceAsked;
+    // Answers to the question before a save replaces a file, in order; with none left the save goes
+    // on, as it did before it asked.
+    QList<bool> replaceAnswers;
     // Runs while the question is on screen, so a test can look at what the user sees then.
     std::function<void()> whileAsking;
 

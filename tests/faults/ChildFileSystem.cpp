@@ -34,6 +34,21 @@ bool takeOn(const ChildFileSystem::Conditions &conditions)
     return true;
 }
 
+// A file's stamp, or none, as the child writes it back.
+void putStamp(QDataStream &stream, const std::optional<FileStamp> &stamp)
+{
+    const FileStamp s = stamp.value_or(FileStamp());
+    stream << bool(stamp) << s.device << s.inode << s.size << s.modified << s.changed;
+}
+
+std::optional<FileStamp> takeStamp(QDataStream &stream)
+{
+    bool known = false;
+    FileStamp s;
+    stream >> known >> s.device >> s.inode >> s.size >> s.modified >> s.changed;
+    return known ? std::optional(s) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<QByteArray> ChildFileSystem::inChild(const std::function<QByteArray()> &work) const
@@ -66,6 +81,7 @@ FileSystem::ReadResult ChildFileSystem::readAll(const QString &path) const
         QDataStream stream(&out, QIODevice::WriteOnly);
         const ReadResult read = LocalFileSystem().readAll(path);
         stream << bool(read.bytes) << read.bytes.value_or(QByteArray()) << read.error;
+        putStamp(stream, read.stamp);
         return out;
     });
     if (!answer)
@@ -75,12 +91,42 @@ FileSystem::ReadResult ChildFileSystem::readAll(const QString &path) const
     QByteArray bytes;
     QString error;
     stream >> read >> bytes >> error;
-    return {read ? std::optional<QByteArray>(bytes) : std::nullopt, error};
+    const std::optional<FileStamp> stamp = takeStamp(stream);
+    return {read ? std::optional<QByteArray>(bytes) : std::nullopt, error, stamp};
 }
 
-QString ChildFileSystem::writeAll(const QString &path, const QByteArray &bytes)
+FileSystem::WriteResult ChildFileSystem::writeAll(const QString &path, const QByteArray &bytes)
 {
-    const std::optional<QByteArray> answer =
-        inChild([&path, &bytes] { return LocalFileSystem().writeAll(path, bytes).toUtf8(); });
-    return answer ? QString::fromUtf8(*answer) : QStringLiteral("<the child process failed>");
+    const std::optional<QByteArray> answer = inChild([&path, &bytes] {
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        const WriteResult written = LocalFileSystem().writeAll(path, bytes);
+        stream << written.error;
+        putStamp(stream, written.stamp);
+        return out;
+    });
+    if (!answer)
+        return {QStringLiteral("<the child process failed>")};
+    QDataStream stream(*answer);
+    QString error;
+    stream >> error;
+    return {error, takeStamp(stream)};
+}
+
+FileSystem::Presence ChildFileSystem::presence(const QString &path) const
+{
+    const std::optional<QByteArray> answer = inChild([&path] {
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        const Presence presence = LocalFileSystem().presence(path);
+        stream << int(presence.kind);
+        putStamp(stream, presence.stamp);
+        return out;
+    });
+    if (!answer)
+        return {};
+    QDataStream stream(*answer);
+    int kind = int(Presence::Kind::Other);
+    stream >> kind;
+    return {Presence::Kind(kind), takeStamp(stream).value_or(FileStamp())};
 }

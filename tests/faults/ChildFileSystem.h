@@ -23,7 +23,8 @@ public:
 
     std::optional<qint64> size(const QString &path) const override;
     ReadResult readAll(const QString &path) const override;
-    QString writeAll(const QString &path, const QByteArray &bytes) override;
+    WriteResult writeAll(const QString &path, const QByteArray &bytes) override;
+    Presence presence(const QString &path) const override;
 
     // Runs work in a child under the conditions and returns what it wrote back, or nothing
     // when the child could not take on the conditions or did not end normally.

@@ -33,7 +33,8 @@ public:
         return size;
     }
     ReadResult readAll(const QString &path) const override { return m_real.readAll(path); }
-    QString writeAll(const QString &path, const QByteArray &bytes) override { return m_real.writeAll(path, bytes); }
+    WriteResult writeAll(const QString &path, const QByteArray &bytes) override { return m_real.writeAll(path, bytes); }
+    Presence presence(const QString &path) const override { return m_real.presence(path); }
 
 private:
     FileSystem &m_real;

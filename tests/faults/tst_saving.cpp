@@ -221,7 +221,7 @@ void SavingFaultsTest::savesWithoutProcMounted()
         QVERIFY(writeBytes(target, oldBytes));
     const QByteArray text = documentBytes();
 
-    const QString message = files.writeAll(target, text);
+    const QString message = files.writeAll(target, text).error;
 
     FaultReport::line(QStringLiteral("Saving"), QStringLiteral("no /proc mounted (bare container or chroot), ")
                       + QString::fromUtf8(QTest::currentDataTag()),

@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "core/app/Program.h"
 #include "core/app/Skeleton.h"
+#include "core/files/FileMessages.h"
 
 #include <QTest>
 
@@ -44,6 +45,58 @@ QStringList loggedAmong(const QStringList &log, const QStringList &wanted)
     return found;
 }
 
+const QString own = QStringLiteral("/site/index.htm");
+const QString other = QStringLiteral("/site/other.htm");
+const QString fresh = QStringLiteral("/site/new.htm");
+
+// A document that holds own as it came to it: "opened" (read from it), "saved" (made with New and
+// saved there), or "new" (made with New, never saved). It is active and changed.
+FakeDocument *documentThatHolds(Fixture &f, const QString &origin)
+{
+    f.fake.files.files.insert(other, "<P>another page</P>\r\n");
+    if (origin == QLatin1StringView("opened")) {
+        f.fake.files.files.insert(own, "<P>the page as it was</P>\r\n");
+        f.fake.fileDialog.answers = {own};
+        f.program.openDocument();
+    } else {
+        f.program.newDocument();
+        if (origin == QLatin1StringView("saved")) {
+            f.fake.fileDialog.answers = {own};
+            f.program.saveDocument(*f.last());
+        } else {
+            f.fake.files.files.insert(own, "<P>the page as it was</P>\r\n");
+        }
+    }
+    FakeDocument *doc = f.last();
+    doc->area.setText("<P>typed in this window</P>");
+    doc->modified = true;
+    return doc;
+}
+
+// What another window or program does to own while the document is open.
+void changeBehind(FakeFileSystem &files, const QString &change)
+{
+    FileStamp stamp = files.stampOf(own);
+    if (change == QLatin1StringView("rewritten")) {
+        files.writeBehind(own, "<P>the page, by another</P>\r\n");
+    } else if (change == QLatin1StringView("rewritten, same size")) {
+        files.writeBehind(own, QByteArray(files.files.value(own).size(), 'x'));
+    } else if (change == QLatin1StringView("renamed over, same size and times")) {
+        stamp.inode += 7;
+        files.files.insert(own, QByteArray(files.files.value(own).size(), 'r'));
+        files.stamps.insert(own, stamp);
+    } else if (change == QLatin1StringView("touched")) {
+        stamp.modified += 1;
+        files.stamps.insert(own, stamp);
+    } else if (change == QLatin1StringView("removed")) {
+        files.files.remove(own);
+        files.stamps.remove(own);
+    } else if (change == QLatin1StringView("linked as new.htm")) {
+        files.files.insert(fresh, files.files.value(own));
+        files.stamps.insert(fresh, stamp);
+    }
+}
+
 } // namespace
 
 class DocumentFilesTest : public QObject
@@ -69,6 +122,10 @@ private slots:
     void saveCancelledWritesNothing();
     void saveFailureKeepsCaption();
     void dialogsOpenWhereTheFolderRuleSays();
+    void saveAsksBeforeReplacingWorkNotSeen_data();
+    void saveAsksBeforeReplacingWorkNotSeen();
+    void theExitQuestionsSaveAsksTheSameWay_data();
+    void theExitQuestionsSaveAsksTheSameWay();
 
     void printFlagsAndSteps_data();
     void printFlagsAndSteps();
@@ -367,6 +424,88 @@ void DocumentFilesTest::dialogsOpenWhereTheFolderRuleSays()
              (QStringList {QStringLiteral("open dialog []"), QStringLiteral("save dialog [Untitled.txt]"), QStringLiteral("save dialog [a.htm]")}));
 }
 
+void DocumentFilesTest::saveAsksBeforeReplacingWorkNotSeen_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("question");  // empty: none is asked
+    QTest::addColumn<bool>("goOn");         // the answer to it
+    const auto changed = FileMessages::changedOnDisk;
+    const auto removed = FileMessages::removedFromDisk;
+    const QList<QStringList> cases {
+        {"opened, unchanged", "opened", "", own, ""},
+        {"saved, unchanged: the same window saves again", "saved", "", own, ""},
+        {"opened, saved by another window", "opened", "rewritten", own, changed(own, false)},
+        {"saved, rewritten with the same size", "saved", "rewritten, same size", own, changed(own, true)},
+        {"opened, renamed over with the same size and times", "opened", "renamed over, same size and times", own, changed(own, false)},
+        {"opened, only touched", "opened", "touched", own, changed(own, false)},
+        {"opened, removed", "opened", "removed", own, removed(own, false)},
+        {"saved, removed", "saved", "removed", own, removed(own, true)},
+        {"opened, another existing file", "opened", "", other, FileMessages::alreadyExists(other)},
+        {"new, onto an existing file", "new", "", own, FileMessages::alreadyExists(own)},
+        {"opened, a name with nothing there", "opened", "", fresh, ""},
+        {"opened, its own file by another name (a link)", "opened", "linked as new.htm", fresh, ""},
+    };
+    // Each question answered both ways.
+    for (const QStringList &c : cases) {
+        if (c[4].isEmpty()) {
+            QTest::newRow(qPrintable(c[0])) << c[1] << c[2] << c[3] << c[4] << true;
+            continue;
+        }
+        QTest::newRow(qPrintable(c[0] + QStringLiteral(", Cancel"))) << c[1] << c[2] << c[3] << c[4] << false;
+        QTest::newRow(qPrintable(c[0] + QStringLiteral(", Replace"))) << c[1] << c[2] << c[3] << c[4] << true;
+    }
+}
+
+void DocumentFilesTest::saveAsksBeforeReplacingWorkNotSeen()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, change);
+    QFETCH(QString, chosen);
+    QFETCH(QString, question);
+    QFETCH(bool, goOn);
+    const bool asked = !question.isEmpty();
+    Fixture f;
+    FakeDocument *doc = documentThatHolds(f, origin);
+    changeBehind(f.fake.files, change);
+    const QByteArray before = f.fake.files.files.value(chosen, "<nothing>");
+    const QString caption = doc->caption();
+    const QStringList recent = f.storedPaths();
+    f.fake.frame.active = doc;
+    f.fake.log.entries.clear();
+    f.fake.fileDialog.answers = {chosen};
+    f.fake.messages.replaceAnswers = {goOn};
+
+    const bool written = !asked || goOn;
+    QCOMPARE(f.program.files().saveCommand(*doc), written);
+
+    QCOMPARE(f.fake.messages.replaceAsked.size(), asked ? 1 : 0);
+    if (asked) {
+        const FakeMessageBox::Replace &shown = f.fake.messages.replaceAsked[0];
+        QCOMPARE(shown.message, question);
+        QCOMPARE(shown.title, title);
+        QCOMPARE(shown.button, question.contains(QLatin1StringView("removed")) ? MessageBox::GoOnButton::Save
+                                                                               : MessageBox::GoOnButton::Replace);
+        // Asked with the document in front, before anything is written.
+        const QString activated = QStringLiteral("activate %1").arg(doc->number());
+        const QString asking = QStringLiteral("ask replace ") + question;
+        QCOMPARE(loggedAmong(f.fake.log.entries, {activated, asking, QStringLiteral("write ") + chosen}).mid(0, 2),
+                 (QStringList {activated, asking}));
+    }
+    QCOMPARE(f.fake.files.files.value(chosen, "<nothing>"), written ? doc->area.text() + "\r\n" : before);
+    QCOMPARE(doc->modified, !written);
+    QCOMPARE(doc->caption(), written ? chosen.toUpper() : caption);
+    // A name given up at its question is not a recent file.
+    QCOMPARE(f.storedPaths().contains(chosen), written || recent.contains(chosen));
+    // Another existing file: Cancel goes back to the dialog with that name in it.
+    const QStringList dialogs = f.fake.log.entries.filter(QStringLiteral("save dialog"));
+    const bool again = !written && question == FileMessages::alreadyExists(chosen);
+    QCOMPARE(dialogs.size(), again ? 2 : 1);
+    if (again)
+        QCOMPARE(dialogs.last(), QStringLiteral("save dialog [%1]").arg(chosen.section(QLatin1Char('/'), -1)));
+}
+
 void DocumentFilesTest::saveCancelledWritesNothing()
 {
     Fixture f;
@@ -497,6 +636,36 @@ void DocumentFilesTest::exitAsksOnlyAboutChangedDocuments()
         QCOMPARE(f.fake.files.files.value(QStringLiteral("/w/keep.htm")), secondText + "\r\n");
         QCOMPARE(f.fake.frame.active, static_cast<Document *>(second));
     }
+}
+
+void DocumentFilesTest::theExitQuestionsSaveAsksTheSameWay_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("Cancel: the exit is cancelled, their file kept") << false;
+    QTest::newRow("Replace: the document written, the program ends") << true;
+}
+
+void DocumentFilesTest::theExitQuestionsSaveAsksTheSameWay()
+{
+    QFETCH(bool, replace);
+    Fixture f;
+    FakeDocument *doc = documentThatHolds(f, "opened");
+    changeBehind(f.fake.files, "rewritten");
+    const QByteArray theirs = f.fake.files.files.value(own);
+    f.fake.frame.active = f.fake.document(0);
+    f.fake.messages.choices = {MessageBox::UnsavedChoice::Save};
+    f.fake.fileDialog.answers = {own};
+    f.fake.messages.replaceAnswers = {replace};
+
+    QCOMPARE(f.program.exitProgram(), replace);
+
+    QCOMPARE(f.fake.process.exits, replace ? 1 : 0);
+    QCOMPARE(f.fake.messages.asked.size(), 1);
+    QCOMPARE(f.fake.messages.replaceAsked.size(), 1);
+    QCOMPARE(f.fake.messages.replaceAsked[0].message, FileMessages::changedOnDisk(own, false));
+    QCOMPARE(f.fake.files.files.value(own), replace ? doc->area.text() + "\r\n" : theirs);
+    QCOMPARE(f.fake.frame.active, static_cast<Document *>(doc));
+    QCOMPARE(doc->modified, !replace);
 }
 
 void DocumentFilesTest::closingAChangedWindowAsks()

@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "Nobody.h"
 #include "core/app/Program.h"
+#include "core/files/FileMessages.h"
 #include "system/posix/FileOutput.h"
 #include "system/posix/LocalFileSystem.h"
 
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <optional>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,7 +49,7 @@ QByteArray readFile(const QString &path)
 QString writeAsNobody(const QString &path, const QByteArray &bytes)
 {
     const std::optional<QByteArray> error =
-        inChildProcess(&Nobody::become, [&] { return LocalFileSystem().writeAll(path, bytes).toUtf8(); });
+        inChildProcess(&Nobody::become, [&] { return LocalFileSystem().writeAll(path, bytes).error.toUtf8(); });
     return error ? QString::fromUtf8(*error) : QStringLiteral("<the child process failed>");
 }
 
@@ -71,6 +73,31 @@ private:
 void makeLink(const QString &text, const QString &link)
 {
     QCOMPARE(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
+}
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// Waits until the file system's clock has moved past the stamp's change time, so that whatever
+// changes a file from now on gives it times of its own (the clock moves a tick at a time).
+void waitForTheClockToPass(const QString &folder, const FileStamp &stamp)
+{
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.tick"));
+    for (struct stat info {}; nanoseconds(info.st_ctim) <= stamp.changed; ::usleep(500)) {
+        ::close(::open(probe.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        ::utimensat(AT_FDCWD, probe.constData(), nullptr, 0);
+        ::stat(probe.constData(), &info);
+    }
+    ::unlink(probe.constData());
+}
+
+// Sets the file's modification time to the stamp's, as touch -d or a copy that keeps times would.
+void setModified(const QString &path, const FileStamp &stamp)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(stamp.modified / 1000000000), long(stamp.modified % 1000000000)}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 } // namespace
@@ -97,6 +124,12 @@ private slots:
     void ownReadOnlyFileIsRefused();
     void shortAndInterruptedWritesComplete();
     void openedAndSavedGainsOneLineEnd();
+    void stampsTellEveryChange_data();
+    void stampsTellEveryChange();
+    void savesTellWhatTheyLeft_data();
+    void savesTellWhatTheyLeft();
+    void twoWindowsOnOneFile_data();
+    void twoWindowsOnOneFile();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -107,7 +140,7 @@ void LocalFilesTest::roundTripIsByteExact()
 {
     LocalFileSystem files;
     const QString name = path(QStringLiteral("every byte.htm"));
-    QCOMPARE(files.writeAll(name, everyByte()), QString());
+    QCOMPARE(files.writeAll(name, everyByte()).error, QString());
     QCOMPARE(readFile(name), everyByte());
     const FileSystem::ReadResult read = files.readAll(name);
     QVERIFY(read.bytes);
@@ -191,7 +224,7 @@ void LocalFilesTest::failedWriteLeavesTheOldFileWhole()
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit {8192, 8192};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const QString error = LocalFileSystem().writeAll(name, QByteArray(100000, 'n'));
+        const QString error = LocalFileSystem().writeAll(name, QByteArray(100000, 'n')).error;
         ::_exit(error == QLatin1StringView("File too large") ? 0 : 1);
     }
     int status = 0;
@@ -226,7 +259,7 @@ void LocalFilesTest::linksAreFollowed()
         makeLink(QStringLiteral("other.htm"), path(QStringLiteral("real/page.htm")));
         makeLink(QStringLiteral("page.htm"), path(QStringLiteral("real/other.htm")));
     }
-    QCOMPARE(LocalFileSystem().writeAll(name, "new"), message);
+    QCOMPARE(LocalFileSystem().writeAll(name, "new").error, message);
     QVERIFY(QFileInfo(path(QStringLiteral("real/page.htm"))).isSymLink());
     QCOMPARE(readFile(path(QStringLiteral("target/page.htm"))), message.isEmpty() ? QByteArray("new") : "<unreadable>");
     QCOMPARE(QDir(path(QStringLiteral("real"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
@@ -238,7 +271,7 @@ void LocalFilesTest::specialFilesAreNotReplaced()
     // Saved over, a FIFO would wait for a reader; replaced, it would no longer be one.
     const QString fifo = path(QStringLiteral("fifo.htm"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QCOMPARE(LocalFileSystem().writeAll(fifo, "new"), QStringLiteral("Invalid argument"));
+    QCOMPARE(LocalFileSystem().writeAll(fifo, "new").error, QStringLiteral("Invalid argument"));
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
@@ -276,8 +309,8 @@ void LocalFilesTest::shortAndInterruptedWritesComplete()
     writeFile(inPlace, QByteArray(50000, 'o'));
     QCOMPARE(::link(QFile::encodeName(inPlace).constData(), QFile::encodeName(path(QStringLiteral("second name.htm"))).constData()), 0);
 
-    QCOMPARE(files.writeAll(renamed, bytes), QString());
-    QCOMPARE(files.writeAll(inPlace, bytes), QString());
+    QCOMPARE(files.writeAll(renamed, bytes).error, QString());
+    QCOMPARE(files.writeAll(inPlace, bytes).error, QString());
     QCOMPARE(readFile(renamed), bytes);
     QCOMPARE(readFile(inPlace), bytes);
     QCOMPARE(readFile(path(QStringLiteral("second name.htm"))), bytes);
@@ -305,6 +338,149 @@ void LocalFilesTest::openedAndSavedGainsOneLineEnd()
     program.openDocument();
     program.saveDocument(*fake.frame.documents.back());
     QCOMPARE(readFile(copy), everyByte() + "\r\n\r\n");
+    QVERIFY(fake.messages.shown.isEmpty());
+}
+
+void LocalFilesTest::stampsTellEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("same");  // the stamp as read
+    const int file = int(FileSystem::Presence::Kind::File);
+    QTest::newRow("unchanged") << "" << file << true;
+    QTest::newRow("read through a link to it") << "link" << file << true;
+    QTest::newRow("written over, the same size") << "same size" << file << false;
+    QTest::newRow("written over, the same size and modification time") << "same size and time" << file << false;
+    QTest::newRow("replaced by a rename, the same size and modification time") << "renamed over" << file << false;
+    QTest::newRow("touched: only its time") << "touched" << file << false;
+    QTest::newRow("removed") << "removed" << int(FileSystem::Presence::Kind::Nothing) << false;
+    QTest::newRow("a folder in its place") << "folder" << int(FileSystem::Presence::Kind::Other) << false;
+}
+
+void LocalFilesTest::stampsTellEveryChange()
+{
+    QFETCH(QString, change);
+    QFETCH(int, kind);
+    QFETCH(bool, same);
+    LocalFileSystem files;
+    const QString page = path(QStringLiteral("page.htm"));
+    const QByteArray bytes = "<P>the page as read</P>\r\n";
+    writeFile(page, bytes);
+    const FileSystem::ReadResult read = files.readAll(page);
+    QVERIFY(read.stamp);
+    const FileStamp stamp = *read.stamp;
+    QCOMPARE(stamp.size, bytes.size());
+    waitForTheClockToPass(m_dir->path(), stamp);
+
+    QString asked = page;
+    if (change == QLatin1StringView("link")) {
+        asked = path(QStringLiteral("link.htm"));
+        makeLink(QStringLiteral("page.htm"), asked);
+    } else if (change.startsWith(QLatin1StringView("same size"))) {
+        writeFile(page, QByteArray(bytes.size(), 'x'));
+        if (change.endsWith(QLatin1StringView("time")))
+            setModified(page, stamp);
+    } else if (change == QLatin1StringView("renamed over")) {
+        const QString other = path(QStringLiteral("other.htm"));
+        writeFile(other, QByteArray(bytes.size(), 'r'));
+        setModified(other, stamp);
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(page).constData()), 0);
+    } else if (change == QLatin1StringView("touched")) {
+        setModified(page, {stamp.device, stamp.inode, stamp.size, stamp.modified + 1000000000, 0});
+    } else if (change == QLatin1StringView("removed")) {
+        QVERIFY(QFile::remove(page));
+    } else if (change == QLatin1StringView("folder")) {
+        QVERIFY(QFile::remove(page) && QDir().mkdir(page));
+    }
+
+    const FileSystem::Presence now = files.presence(asked);
+    QCOMPARE(int(now.kind), kind);
+    if (now.kind == FileSystem::Presence::Kind::File)
+        QCOMPARE(now.stamp == stamp, same);
+}
+
+void LocalFilesTest::savesTellWhatTheyLeft_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("by rename") << false;
+    QTest::newRow("in place (a second hard link)") << true;
+}
+
+void LocalFilesTest::savesTellWhatTheyLeft()
+{
+    QFETCH(bool, inPlace);
+    LocalFileSystem files;
+    const QString page = path(QStringLiteral("page.htm"));
+    writeFile(page, "old");
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(page).constData(), QFile::encodeName(path(QStringLiteral("second.htm"))).constData()), 0);
+
+    // Two saves at once, well within one second.
+    const FileSystem::WriteResult first = files.writeAll(page, "<P>first</P>\r\n");
+    QVERIFY(first.stamp);
+    QVERIFY(files.presence(page).stamp == *first.stamp);
+    const FileSystem::WriteResult second = files.writeAll(page, "<P>again</P>\r\n");
+    QVERIFY(second.stamp);
+    const FileSystem::Presence now = files.presence(page);
+    QCOMPARE(now.kind, FileSystem::Presence::Kind::File);
+    QVERIFY(now.stamp == *second.stamp);
+    // A save by rename makes another file, one in place keeps it.
+    QCOMPARE(second.stamp->isSameFile(*first.stamp), inPlace);
+    QCOMPARE(second.stamp->size, qint64(sizeof "<P>again</P>\r\n" - 1));
+}
+
+void LocalFilesTest::twoWindowsOnOneFile_data()
+{
+    savesTellWhatTheyLeft_data();
+}
+
+void LocalFilesTest::twoWindowsOnOneFile()
+{
+    QFETCH(bool, inPlace);
+    FakePlatform fake;
+    LocalFileSystem files;
+    Platform platform = fake.platform();
+    Platform real {platform.frame, platform.fileDialog, files, platform.folders, platform.messages, platform.pointer, platform.printer,
+                   platform.process, platform.recentItems, platform.settings};
+    Program program(real);
+    program.startUp();
+    const QString page = path(QStringLiteral("index.htm"));
+    writeFile(page, "<P>as it was</P>\r\n");
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(page).constData(), QFile::encodeName(path(QStringLiteral("second.htm"))).constData()), 0);
+    fake.fileDialog.answers = {page, page};
+    program.openDocument();
+    program.openDocument();
+    FakeDocument *a = fake.frame.documents[1].get();
+    FakeDocument *b = fake.frame.documents[2].get();
+    a->area.setText("EDIT-A");
+    b->area.setText("EDIT-B");
+    a->modified = b->modified = true;
+    const auto save = [&](FakeDocument *document, bool replace) {
+        // Two saves in place of the same size within one tick of the file system's clock would leave
+        // the same stamp: each save here falls on a tick of its own.
+        waitForTheClockToPass(m_dir->path(), files.presence(page).stamp);
+        fake.frame.active = document;
+        fake.fileDialog.answers = {page};
+        fake.messages.replaceAnswers = {replace};
+        program.saveDocument(*document);
+        return fake.messages.replaceAsked.size();
+    };
+
+    QCOMPARE(save(a, true), 0);
+    QCOMPARE(readFile(page), QByteArray("EDIT-A\r\n"));
+    QCOMPARE(save(b, false), 1);
+    QCOMPARE(fake.messages.replaceAsked.last().message, FileMessages::changedOnDisk(page, false));
+    QCOMPARE(readFile(page), QByteArray("EDIT-A\r\n"));
+    QVERIFY(b->modified);
+    QCOMPARE(save(b, true), 2);
+    QCOMPARE(readFile(page), QByteArray("EDIT-B\r\n"));
+    QCOMPARE(save(b, true), 2);
+    QCOMPARE(save(a, false), 3);
+    QCOMPARE(fake.messages.replaceAsked.last().message, FileMessages::changedOnDisk(page, true));
+    QCOMPARE(readFile(page), QByteArray("EDIT-B\r\n"));
+    if (inPlace)
+        QCOMPARE(readFile(path(QStringLiteral("second.htm"))), QByteArray("EDIT-B\r\n"));
     QVERIFY(fake.messages.shown.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "FileMessages.h"
 #include "core/ProductNames.h"
 #include "RecentFiles.h"
+#include "SaveConflict.h"
 #include "core/ports/Document.h"
 #include "core/ports/DocumentFrame.h"
 #include "core/ports/FileDialog.h"
@@ -66,6 +67,7 @@ bool DocumentFiles::loadDocument(const QString &path)
     BusyPointer busy(m_platform.pointer);
     document->setCaption(path.toUpper());
     document->setFilePath(path);
+    document->setFileSeen(read.stamp ? std::optional(Document::FileSeen {*read.stamp, false}) : std::nullopt);
     document->textArea().loadBytes(*read.bytes);
     document->setModified(false);
     document->show();
@@ -98,12 +100,44 @@ QString DocumentFiles::proposedName(const Document &document)
 
 bool DocumentFiles::saveCommand(Document &document)
 {
-    const QString name = askSaveName(proposedName(document));
-    if (name.isEmpty())
-        return false;
-    const bool written = writeDocument(name, document);
-    m_recent.noteRecentFile(name);
-    return written;
+    QString proposed = proposedName(document);
+    for (;;) {
+        const QString name = askSaveName(proposed);
+        if (name.isEmpty())
+            return false;
+        // A name given up at its question was not chosen: it is not noted as a recent file.
+        switch (confirmTarget(savedDocument(document), name)) {
+        case Answer::GoOn:
+            break;
+        case Answer::AnotherName:
+            proposed = name;
+            continue;
+        case Answer::Stop:
+            return false;
+        }
+        const bool written = writeDocument(name, document);
+        m_recent.noteRecentFile(name);
+        return written;
+    }
+}
+
+DocumentFiles::Answer DocumentFiles::confirmTarget(Document &document, const QString &path)
+{
+    const SaveConflict conflict = SaveConflict::find(document, path, m_platform.files.presence(path));
+    if (conflict.kind() == SaveConflict::Kind::None)
+        return Answer::GoOn;
+    // The question is about this document: it is in front while it is asked.
+    m_platform.frame.activate(document);
+    if (m_platform.messages.askReplace(conflict.question(), conflict.goOnButton(), ProductNames::title))
+        return Answer::GoOn;
+    // A slip of the name goes back to the dialog with that name in it; the document's own file stays.
+    return conflict.kind() == SaveConflict::Kind::OtherFileExists ? Answer::AnotherName : Answer::Stop;
+}
+
+Document &DocumentFiles::savedDocument(Document &fallback) const
+{
+    Document *active = m_platform.frame.activeDocument();
+    return active ? *active : fallback;
 }
 
 QString DocumentFiles::askSaveName(const QString &proposed)
@@ -113,22 +147,23 @@ QString DocumentFiles::askSaveName(const QString &proposed)
 
 bool DocumentFiles::writeDocument(const QString &path, Document &fallback)
 {
-    Document *active = m_platform.frame.activeDocument();
-    Document &document = active ? *active : fallback;
+    Document &document = savedDocument(fallback);
     // Appended in place: a large text is not copied a second time.
     QByteArray bytes = document.textArea().text();
     bytes.append("\r\n");
-    QString error;
+    FileSystem::WriteResult written;
     {
         BusyPointer busy(m_platform.pointer);
-        error = m_platform.files.writeAll(path, bytes);
+        written = m_platform.files.writeAll(path, bytes);
     }
-    if (!error.isEmpty()) {
-        m_platform.messages.show(error, MessageBox::Icon::Exclamation, ProductNames::title);
+    if (!written.error.isEmpty()) {
+        m_platform.messages.show(written.error, MessageBox::Icon::Exclamation, ProductNames::title);
         return false;
     }
     document.setCaption(path.toUpper());
     document.setFilePath(path);
+    // What the save left is what the next save compares with: the file is this document's now.
+    document.setFileSeen(written.stamp ? std::optional(Document::FileSeen {*written.stamp, true}) : std::nullopt);
     document.setModified(false);
     return true;
 }

@@ -25,7 +25,8 @@ public:
     bool loadDocument(const QString &path);
     void reopenRecent(int index);
 
-    // The Save command of a document window; true when the document was written.
+    // The Save command of a document window; true when the document was written. A name whose file
+    // the document never held is asked about first, and so is its own file if it changed on disk.
     bool saveCommand(Document &document);
     // The name the Save dialog proposes for a document.
     static QString proposedName(const Document &document);
@@ -37,6 +38,12 @@ public:
     void printCommand(Document &document);
 
 private:
+    enum class Answer { GoOn, AnotherName, Stop };
+    // What the user says before the document is written to path; nothing is asked where nothing
+    // stands in the way.
+    Answer confirmTarget(Document &document, const QString &path);
+    // The document that a save writes: the active one.
+    Document &savedDocument(Document &fallback) const;
     // The Open or Save dialog, opened where the folder rule says; the chosen path, if any.
     std::optional<QString> askPath(bool save, const QString &proposed);
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FileStamp.h"
+
 #include <QString>
+#include <optional>
 
 class TextArea;
 class PrintDialog;
@@ -20,6 +23,17 @@ public:
     // The file the document was last read from or saved to, exactly as the dialog gave it.
     virtual QString filePath() const = 0;
     virtual void setFilePath(const QString &path) = 0;
+
+    // What the system said of that file when the document last read it or wrote it, so that a save
+    // can tell whether anyone changed it since.
+    struct FileSeen
+    {
+        FileStamp stamp;
+        bool bySave = false;  // else when it was read
+    };
+    // None for a document made with New or never saved, or when the system could not say.
+    virtual std::optional<FileSeen> fileSeen() const = 0;
+    virtual void setFileSeen(const std::optional<FileSeen> &seen) = 0;
 
     // Shows the window maximized inside the frame; it becomes the active document.
     virtual void show() = 0;

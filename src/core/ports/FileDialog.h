@@ -12,6 +12,6 @@ public:
     virtual ~FileDialog() = default;
 
     virtual std::optional<QString> showOpen(const QString &folder, const QString &fileName) = 0;
-    // Replaces an existing file without asking.
+    // Takes the name of an existing file without asking: the Save command asks what it needs to.
     virtual std::optional<QString> showSave(const QString &folder, const QString &fileName) = 0;
 };

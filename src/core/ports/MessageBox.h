@@ -2,15 +2,20 @@
 
 #include <QString>
 
-// Modal message boxes with an OK button, and the question asked before unsaved work is dropped.
+// Modal message boxes with an OK button, the question asked before unsaved work is dropped, and the
+// one asked before a save would replace work the user has not seen.
 class MessageBox
 {
 public:
     enum class Icon { None, Exclamation };
     enum class UnsavedChoice { Save, Discard, Cancel };
+    // The button that lets the save go on: Replace the file that is there, or Save where it has gone.
+    enum class GoOnButton { Replace, Save };
 
     virtual ~MessageBox() = default;
 
     virtual void show(const QString &message, Icon icon, const QString &title) = 0;
     virtual UnsavedChoice askUnsaved(const QString &message, const QString &title) = 0;
+    // A warning with that button and Cancel, which is the default (Escape too): true to go on.
+    virtual bool askReplace(const QString &message, GoOnButton button, const QString &title) = 0;
 };

@@ -15,7 +15,8 @@ std::optional<QString> QtFileDialog::showSave(const QString &folder, const QStri
 
 std::optional<QString> QtFileDialog::show(FileChooser::Mode mode, const QString &folder, const QString &fileName)
 {
-    // The Open dialog takes a name that does not exist yet; the Save dialog replaces without asking.
+    // The Open dialog takes a name that does not exist yet; the Save dialog takes an existing one, and
+    // the Save command asks what it needs to before anything is replaced.
     FileChooser dialog(&m_parent, mode,
                        {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
     dialog.setObjectName(ObjectNames::CMDialog1);

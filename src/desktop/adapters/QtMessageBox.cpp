@@ -33,3 +33,18 @@ MessageBox::UnsavedChoice QtMessageBox::askUnsaved(const QString &message, const
         return UnsavedChoice::Cancel;
     }
 }
+
+bool QtMessageBox::askReplace(const QString &message, GoOnButton button, const QString &title)
+{
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Cancel, &m_parent);
+    box.setObjectName(ObjectNames::replaceQuestion);
+    box.setTextFormat(Qt::PlainText);
+    // Qt's standard buttons read in the user's language; it has no word for Replace, which is ours.
+    QAbstractButton *goOn = button == GoOnButton::Save ? static_cast<QAbstractButton *>(box.addButton(QMessageBox::Save))
+                                                       : box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    // A Return pressed out of habit keeps the file on disk.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == goOn;
+}

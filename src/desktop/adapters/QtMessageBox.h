@@ -12,6 +12,7 @@ public:
 
     void show(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
+    bool askReplace(const QString &message, GoOnButton button, const QString &title) override;
 
 private:
     QWidget &m_parent;

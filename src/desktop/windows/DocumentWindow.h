@@ -32,6 +32,8 @@ public:
     void setModified(bool modified) override;
     QString filePath() const override { return m_filePath; }
     void setFilePath(const QString &path) override { m_filePath = path; }
+    std::optional<FileSeen> fileSeen() const override { return m_fileSeen; }
+    void setFileSeen(const std::optional<FileSeen> &seen) override { m_fileSeen = seen; }
 
     ScintillaTextArea *textControl() const { return m_text; }
     TagToolbar *toolbar() const { return m_toolbar; }
@@ -61,4 +63,5 @@ private:
     QList<QAction *> m_menuBar;
     QString m_caption;
     QString m_filePath;
+    std::optional<FileSeen> m_fileSeen;
 };

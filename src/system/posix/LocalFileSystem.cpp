@@ -21,10 +21,12 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// What a save shows: nothing when it succeeded, else the system's description of the failure.
-QString message(int error)
+FileStamp stampOf(const struct stat &info)
 {
-    return error ? systemError(error) : QString();
+    constexpr qint64 perSecond = 1000000000;
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * perSecond + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * perSecond + info.st_ctim.tv_nsec};
 }
 
 } // namespace
@@ -55,21 +57,43 @@ FileSystem::ReadResult LocalFileSystem::readAll(const QString &path) const
         if (got < 0)
             return {std::nullopt, systemError(errno)};
         if (got == 0)
-            return {bytes, QString()};
+            return {bytes, QString(), stampOf(info)};
         bytes.append(buffer, qsizetype(got));
     }
 }
 
-QString LocalFileSystem::writeAll(const QString &path, const QByteArray &bytes)
+FileSystem::WriteResult LocalFileSystem::writeAll(const QString &path, const QByteArray &bytes)
 {
     const LinkTarget target = LinkTarget::of(QFile::encodeName(path));
-    if (target.error)
-        return systemError(target.error);
-    if (!target.exists)
-        return message(SaveByRename(*m_output).save(target.path, bytes, nullptr).error);
+    struct stat written {};
+    const int error = target.error ? target.error : save(target, bytes, written);
+    if (error)
+        return {systemError(error)};
+    return {QString(), stampOf(written)};
+}
+
+FileSystem::Presence LocalFileSystem::presence(const QString &path) const
+{
+    // Links are followed as a save follows them, and where the system refuses to follow one (another
+    // user's link in a shared folder) there is no answer.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {errno == ENOENT || errno == ENOTDIR ? Presence::Kind::Nothing : Presence::Kind::Other};
+    if (!S_ISREG(info.st_mode))
+        return {Presence::Kind::Other};
+    return {Presence::Kind::File, stampOf(info)};
+}
+
+int LocalFileSystem::save(const LinkTarget &target, const QByteArray &bytes, struct stat &written)
+{
+    if (!target.exists) {
+        const SaveByRename::Outcome outcome = SaveByRename(*m_output).save(target.path, bytes, nullptr);
+        written = outcome.written;
+        return outcome.error;
+    }
     if (const int error = refusal(target.path, target.info))
-        return systemError(error);
-    return message(replace(target.path, bytes, target.info));
+        return error;
+    return replace(target.path, bytes, target.info, written);
 }
 
 int LocalFileSystem::refusal(const QByteArray &target, const struct stat &old)
@@ -85,13 +109,16 @@ int LocalFileSystem::refusal(const QByteArray &target, const struct stat &old)
     return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-int LocalFileSystem::replace(const QByteArray &target, const QByteArray &bytes, const struct stat &old)
+int LocalFileSystem::replace(const QByteArray &target, const QByteArray &bytes, const struct stat &old, struct stat &written)
 {
     // A new file would leave the other hard links with the old bytes.
     if (old.st_nlink > 1)
-        return SaveInPlace(*m_output).save(target, bytes);
+        return SaveInPlace(*m_output).save(target, bytes, written);
     const SaveByRename::Outcome outcome = SaveByRename(*m_output).save(target, bytes, &old);
-    return goesInPlace(outcome.stop) ? SaveInPlace(*m_output).save(target, bytes) : outcome.error;
+    if (goesInPlace(outcome.stop))
+        return SaveInPlace(*m_output).save(target, bytes, written);
+    written = outcome.written;
+    return outcome.error;
 }
 
 bool LocalFileSystem::goesInPlace(SaveByRename::Stop stop)

@@ -26,8 +26,9 @@ SaveByRename::Outcome SaveByRename::save(const QByteArray &target, const QByteAr
     }
     if (m_output.flush(file.fd()) != 0)
         return {Stop::Failed, errno};
-    const int error = file.replaceTarget();
+    struct stat written {};
+    const int error = file.replaceTarget(written);
     if (error == EBUSY)
         return {Stop::NameMountedOn, error};
-    return {error ? Stop::Failed : Stop::None, error};
+    return {error ? Stop::Failed : Stop::None, error, written};
 }

@@ -25,6 +25,7 @@ public:
     {
         Stop stop = Stop::None;
         int error = 0;
+        struct stat written {};  // the saved file's stat, once saved
     };
 
     explicit SaveByRename(FileOutput &output) : m_output(output) {}

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int SaveInPlace::save(const QByteArray &target, const QByteArray &bytes)
+int SaveInPlace::save(const QByteArray &target, const QByteArray &bytes, struct stat &written)
 {
     // Read too: a file this process may write but not read could not be given its old bytes back,
     // so it is not written over (EACCES).
@@ -17,6 +17,9 @@ int SaveInPlace::save(const QByteArray &target, const QByteArray &bytes)
     if (!file.isOpen())
         return errno;
     const int error = overwrite(file.get(), bytes);
+    // A stat that cannot be read stays empty, which the next save takes for a change.
+    if (!error && ::fstat(file.get(), &written) != 0)
+        written = {};
     // A file system that writes late (NFS) reports a failed write when the file is closed.
     const int closeError = file.close();
     return error ? error : closeError;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 class FileOutput;
 
 // The save that keeps the very file (its inode, so its other hard links, owner and attributes): its
@@ -16,8 +18,9 @@ class SaveInPlace
 public:
     explicit SaveInPlace(FileOutput &output) : m_output(output) {}
 
-    // Writes bytes over the existing file target: 0 or the error number of the failure.
-    int save(const QByteArray &target, const QByteArray &bytes);
+    // Writes bytes over the existing file target: 0 or the error number of the failure; written
+    // holds the file's stat after the write.
+    int save(const QByteArray &target, const QByteArray &bytes, struct stat &written);
 
 private:
     int overwrite(int fd, const QByteArray &bytes);

@@ -49,7 +49,7 @@ void TemporaryFile::openNamed(const QByteArray &folder)
     });
 }
 
-int TemporaryFile::replaceTarget()
+int TemporaryFile::replaceTarget(struct stat &written)
 {
     if (m_name.isEmpty()) {
         if (const int error = giveName())
@@ -60,6 +60,10 @@ int TemporaryFile::replaceTarget()
     if (::rename(m_name.constData(), m_target.constData()) != 0)
         return errno;
     m_name.clear();
+    // Read from the file itself, since another could have the name by now; one that cannot be read
+    // stays empty, which the next save takes for a change.
+    if (::fstat(m_file.get(), &written) != 0)
+        written = {};
     m_file.close();
     return syncFolder();
 }

@@ -26,8 +26,9 @@ public:
     // 0, or the error number of the creation.
     int error() const { return m_error; }
     // Closes the file, gives it the target's name in one step and syncs the folder, so that the
-    // new name survives a power cut: 0 or the error number.
-    int replaceTarget();
+    // new name survives a power cut: 0 or the error number. written: its stat once it has the name
+    // (a rename changes the change time).
+    int replaceTarget(struct stat &written);
 
 private:
     enum class Unnamed {
