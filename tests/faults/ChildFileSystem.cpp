@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <csignal>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -80,7 +81,11 @@ FileSystem::ReadResult ChildFileSystem::readAll(const QString &path) const
 
 QString ChildFileSystem::writeAll(const QString &path, const QByteArray &bytes)
 {
-    const std::optional<QByteArray> answer =
-        inChild([&path, &bytes] { return LocalFileSystem().writeAll(path, bytes).toUtf8(); });
+    FileOutput *output = m_conditions.output;
+    const std::optional<QByteArray> answer = inChild([&path, &bytes, output] {
+        std::optional<LocalFileSystem> files;
+        output ? files.emplace(*output) : files.emplace();
+        return files->writeAll(path, bytes).toUtf8();
+    });
     return answer ? QString::fromUtf8(*answer) : QStringLiteral("<the child process failed>");
 }
