@@ -28,17 +28,18 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-// The real output, but the sync of a folder, or of a file, fails with EIO (as a late NFS write error would).
+// The real output, but the sync of a folder, or of a file, fails: with EIO as a late NFS write error would,
+// or with EINVAL as on a file system that cannot sync a folder.
 class SyncFails : public FileOutput
 {
 public:
-    explicit SyncFails(bool ofFolders) : m_ofFolders(ofFolders) {}
+    SyncFails(bool ofFolders, int error) : m_ofFolders(ofFolders), m_error(error) {}
 
     int flush(int fd) override
     {
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) == m_ofFolders) {
-            errno = EIO;
+            errno = m_error;
             return -1;
         }
         return FileOutput::flush(fd);
@@ -46,6 +47,7 @@ public:
 
 private:
     bool m_ofFolders;
+    int m_error;
 };
 
 // The names of a case: the one given to the Save dialog, the file that receives the bytes, the other
@@ -103,6 +105,15 @@ void plainFileWithoutProc(Case &c, const QString &folder)
 {
     plainFile(c, folder);
     c.user = QStringLiteral("root without /proc");
+}
+
+// A new page in a folder that others may write and enter but not read (0733, root's): it cannot be opened
+// to be synced.
+void newFileInUnreadableFolder(Case &c, const QString &folder)
+{
+    c.saveAs = c.file = folder + QStringLiteral("/new.htm");
+    QCOMPARE(::chmod(encoded(folder).constData(), 0733), 0);
+    c.user = QStringLiteral("nobody");
 }
 
 void writeOnlyWithHardLink(Case &c, const QString &folder)
@@ -168,7 +179,7 @@ private slots:
 void SaveRoutesTest::saveGoesTheWayItShould_data()
 {
     QTest::addColumn<SetUp>("setUp");
-    QTest::addColumn<QString>("failingSync");  // "folder", "file" or none
+    QTest::addColumn<QString>("failingSync");  // "folder", "file", "folder, EINVAL" or none
     QTest::addColumn<QString>("route");  // rename, created, refused
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("needsRoot");
@@ -180,10 +191,13 @@ void SaveRoutesTest::saveGoesTheWayItShould_data()
     QTest::newRow("a chain of 41 links") << &chainOf41 << none << "refused" << "Too many levels of symbolic links" << false;
     QTest::newRow("the folder's sync after the rename fails (EIO)")
         << &plainFile << "folder" << "rename" << "Input/output error" << false;
+    QTest::newRow("the folder cannot be synced on its file system (EINVAL)") << &plainFile << "folder, EINVAL" << "rename" << "" << false;
     QTest::newRow("the new file's sync before the rename fails (EIO)")
         << &plainFile << "file" << "refused" << "Input/output error" << false;
     QTest::newRow("the new file's sync before the rename fails (EIO), no /proc (a named new file)")
         << &plainFileWithoutProc << "file" << "refused" << "Input/output error" << true;
+    QTest::newRow("a new file in a folder others may write, not read (0733, as nobody)")
+        << &newFileInUnreadableFolder << none << "created" << "" << true;
     QTest::newRow("a file others may write, not read, with a second hard link (as nobody)")
         << &writeOnlyWithHardLink << none << "refused" << "Permission denied" << true;
 }
@@ -208,7 +222,8 @@ void SaveRoutesTest::saveGoesTheWayItShould()
     if (needsRoot && ::geteuid() != 0)
         QSKIP("this case needs root: to give a file another group, to become nobody or to unmount /proc");
 
-    SyncFails output(failingSync == QLatin1StringView("folder"));
+    SyncFails output(failingSync.startsWith(QLatin1StringView("folder")),
+                     failingSync.endsWith(QLatin1StringView("EINVAL")) ? EINVAL : EIO);
     FileOutput *failing = failingSync.isEmpty() ? nullptr : &output;
     LocalFileSystem localFiles(output);
     ChildFileSystem asNobody(ChildFileSystem::Conditions {true, -1});
