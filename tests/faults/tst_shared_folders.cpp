@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ using namespace SharedFolderFixture;
 
 // The program's calls to fstatat(2) and readlink(2) reach these definitions of the test's first, which hand
 // them on to the C library: a row arms one, to act as another user would between two calls of a save.
+namespace {
 namespace Between {
 
 struct Act
@@ -79,6 +81,7 @@ Function *library(const char *name)
 }
 
 } // namespace Between
+} // namespace
 
 extern "C" int fstatat(int folder, const char *name, struct stat *info, int flags) noexcept
 {
