@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <csignal>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -97,10 +98,13 @@ FileSystem::ReadResult ChildFileSystem::readAll(const QString &path) const
 
 FileSystem::WriteResult ChildFileSystem::writeAll(const QString &path, const QByteArray &bytes)
 {
-    const std::optional<QByteArray> answer = inChild([&path, &bytes] {
+    FileOutput *output = m_conditions.output;
+    const std::optional<QByteArray> answer = inChild([&path, &bytes, output] {
+        std::optional<LocalFileSystem> files;
+        output ? files.emplace(*output) : files.emplace();
         QByteArray out;
         QDataStream stream(&out, QIODevice::WriteOnly);
-        const WriteResult written = LocalFileSystem().writeAll(path, bytes);
+        const WriteResult written = files->writeAll(path, bytes);
         stream << written.error;
         putStamp(stream, written.stamp);
         return out;

@@ -17,6 +17,7 @@ public:
         bool asNobody = false;
         qint64 fileSizeLimit = -1;  // bytes; -1 for none
         bool withoutProc = false;   // needs root, for a mount namespace of the child's own
+        FileOutput *output = nullptr;  // what a save writes and syncs through; the real calls when null
     };
 
     explicit ChildFileSystem(Conditions conditions) : m_conditions(conditions) {}

@@ -131,6 +131,15 @@ void danglingLink(Fixture &f)
     f.others << f.saveAs;
     symbolicLink(QStringLiteral("../elsewhere/new.htm"), f.saveAs);
 }
+void danglingAbsoluteLink(Fixture &f)
+{
+    QVERIFY(QFile::remove(f.file));
+    f.old.clear();
+    f.file = f.elsewhere() + QStringLiteral("/new.htm");
+    f.saveAs = f.docs + QStringLiteral("/new.htm");
+    f.others << f.saveAs;
+    symbolicLink(f.file, f.saveAs);
+}
 void longLinkName(Fixture &f)
 {
     linkElsewhere(f);

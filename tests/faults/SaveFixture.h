@@ -54,6 +54,7 @@ void hardLinksShorter(Fixture &f);
 void linkElsewhere(Fixture &f);
 void linkChain(Fixture &f);
 void danglingLink(Fixture &f);
+void danglingAbsoluteLink(Fixture &f);
 void longLinkName(Fixture &f);
 void userAttribute(Fixture &f);
 void aclEntry(Fixture &f);

@@ -32,9 +32,13 @@ bool PlantedFolders::make(const QString &base)
     theirs = base + QStringLiteral("/theirs");
     ordinary = base + QStringLiteral("/ordinary");
     privateOne = base + QStringLiteral("/private");
+    openOne = base + QStringLiteral("/open");
+    groupOpen = base + QStringLiteral("/group open");
+    theirHome = base + QStringLiteral("/their home");
     const struct { QString path; mode_t mode; uid_t owner; gid_t group; } made[] = {
         {shared, 01777, 0, 0}, {group, 01770, 0, planter}, {theirs, 01777, planter, planter},
-        {ordinary, 0755, 0, 0}, {privateOne, 0700, 0, 0}};
+        {ordinary, 0755, 0, 0}, {privateOne, 0700, 0, 0}, {openOne, 0777, 0, 0}, {groupOpen, 0770, 0, planter},
+        {theirHome, 0755, planter, planter}};
     for (const auto &folder : made) {
         if (!QDir().mkdir(folder.path) || ::chown(encoded(folder.path).constData(), folder.owner, folder.group) != 0
             || ::chmod(encoded(folder.path).constData(), folder.mode) != 0)

@@ -15,14 +15,16 @@ constexpr uid_t planter = 4321;
 extern const QByteArray oldBytes;
 
 // The folders of a case, under base: shared (1777, root's), group (1770, root's, group 4321), theirs (1777,
-// the planter's), ordinary (0755) and private (0700, holding root's private file secret.htm, mode 0600).
+// the planter's), ordinary (0755), private (0700, holding root's private file secret.htm, mode 0600), openOne
+// (0777, root's, not sticky), groupOpen (0770, root's, group 4321, not sticky) and theirHome (0755, the
+// planter's).
 struct PlantedFolders
 {
     bool make(const QString &base);
 
-    QString shared, group, theirs, ordinary, privateOne;
+    QString shared, group, theirs, ordinary, privateOne, openOne, groupOpen, theirHome;
     QString secret() const { return privateOne + QStringLiteral("/secret.htm"); }
-    QStringList all() const { return {shared, group, theirs, ordinary, privateOne}; }
+    QStringList all() const { return {shared, group, theirs, ordinary, privateOne, openOne, groupOpen, theirHome}; }
     // Every entry of every folder, as "folder/entry".
     QStringList entries() const;
 };

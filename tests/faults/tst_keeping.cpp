@@ -181,6 +181,8 @@ void KeepingTest::saveKeepsTheFile_data()
     QTest::newRow("a link to a file in another folder") << &linkElsewhere << me << rename << "";
     QTest::newRow("a chain of two links") << &linkChain << me << rename << "";
     QTest::newRow("a dangling link") << &danglingLink << me << QStringLiteral("created") << "";
+    QTest::newRow("a dangling link to an absolute name in another folder")
+        << &danglingAbsoluteLink << me << QStringLiteral("created") << "";
     QTest::newRow("a link with a 250-byte name") << &longLinkName << me << rename << "";
     QTest::newRow("a user.* attribute") << &userAttribute << me << rename << "";
     QTest::newRow("an ACL entry (setfacl -m u:1234:rw)") << &aclEntry << me << rename << "";

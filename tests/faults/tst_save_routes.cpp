@@ -1,6 +1,7 @@
 // Which way a save goes, at the edges of each way: a file of one's own with another group still goes by
 // rename; a chain of as many links as the system follows (40) is followed, one more is refused; a folder
-// whose sync fails says so; a file that may be written but not read is not written over in place.
+// whose sync fails says so; a new file whose sync fails replaces nothing and is gone; a file that may be
+// written but not read is not written over in place.
 #include "ChildFileSystem.h"
 #include "FaultEditor.h"
 #include "FaultReport.h"
@@ -27,19 +28,26 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-// The real output, but a folder's sync fails with EIO.
-class FolderSyncFails : public FileOutput
+// The real output, but the sync of a folder, or of a file, fails: with EIO as a late NFS write error would,
+// or with EINVAL as on a file system that cannot sync a folder.
+class SyncFails : public FileOutput
 {
 public:
+    SyncFails(bool ofFolders, int error) : m_ofFolders(ofFolders), m_error(error) {}
+
     int flush(int fd) override
     {
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            errno = EIO;
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) == m_ofFolders) {
+            errno = m_error;
             return -1;
         }
         return FileOutput::flush(fd);
     }
+
+private:
+    bool m_ofFolders;
+    int m_error;
 };
 
 // The names of a case: the one given to the Save dialog, the file that receives the bytes, the other
@@ -90,6 +98,22 @@ void plainFile(Case &c, const QString &folder)
 {
     c.saveAs = c.file = folder + QStringLiteral("/page.htm");
     writeOld(c.file, 0644);
+}
+
+// Without /proc the new file has a name from the start, which a failed save must take away again.
+void plainFileWithoutProc(Case &c, const QString &folder)
+{
+    plainFile(c, folder);
+    c.user = QStringLiteral("root without /proc");
+}
+
+// A new page in a folder that others may write and enter but not read (0733, root's): it cannot be opened
+// to be synced.
+void newFileInUnreadableFolder(Case &c, const QString &folder)
+{
+    c.saveAs = c.file = folder + QStringLiteral("/new.htm");
+    QCOMPARE(::chmod(encoded(folder).constData(), 0733), 0);
+    c.user = QStringLiteral("nobody");
 }
 
 void writeOnlyWithHardLink(Case &c, const QString &folder)
@@ -155,25 +179,33 @@ private slots:
 void SaveRoutesTest::saveGoesTheWayItShould_data()
 {
     QTest::addColumn<SetUp>("setUp");
-    QTest::addColumn<bool>("folderSyncFails");
+    QTest::addColumn<QString>("failingSync");  // "folder", "file", "folder, EINVAL" or none
     QTest::addColumn<QString>("route");  // rename, created, refused
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("needsRoot");
 
-    QTest::newRow("one's own file, another group (5678), mode 0664") << &otherGroup << false << "rename" << "" << true;
-    QTest::newRow("a chain of 40 links (the most the system follows)") << &chainOf40 << false << "rename" << "" << false;
-    QTest::newRow("a chain of 40 links to a name not made yet") << &chainOf40ToNothing << false << "created" << "" << false;
-    QTest::newRow("a chain of 41 links") << &chainOf41 << false << "refused" << "Too many levels of symbolic links" << false;
+    const QString none;
+    QTest::newRow("one's own file, another group (5678), mode 0664") << &otherGroup << none << "rename" << "" << true;
+    QTest::newRow("a chain of 40 links (the most the system follows)") << &chainOf40 << none << "rename" << "" << false;
+    QTest::newRow("a chain of 40 links to a name not made yet") << &chainOf40ToNothing << none << "created" << "" << false;
+    QTest::newRow("a chain of 41 links") << &chainOf41 << none << "refused" << "Too many levels of symbolic links" << false;
     QTest::newRow("the folder's sync after the rename fails (EIO)")
-        << &plainFile << true << "rename" << "Input/output error" << false;
+        << &plainFile << "folder" << "rename" << "Input/output error" << false;
+    QTest::newRow("the folder cannot be synced on its file system (EINVAL)") << &plainFile << "folder, EINVAL" << "rename" << "" << false;
+    QTest::newRow("the new file's sync before the rename fails (EIO)")
+        << &plainFile << "file" << "refused" << "Input/output error" << false;
+    QTest::newRow("the new file's sync before the rename fails (EIO), no /proc (a named new file)")
+        << &plainFileWithoutProc << "file" << "refused" << "Input/output error" << true;
+    QTest::newRow("a new file in a folder others may write, not read (0733, as nobody)")
+        << &newFileInUnreadableFolder << none << "created" << "" << true;
     QTest::newRow("a file others may write, not read, with a second hard link (as nobody)")
-        << &writeOnlyWithHardLink << false << "refused" << "Permission denied" << true;
+        << &writeOnlyWithHardLink << none << "refused" << "Permission denied" << true;
 }
 
 void SaveRoutesTest::saveGoesTheWayItShould()
 {
     QFETCH(SetUp, setUp);
-    QFETCH(bool, folderSyncFails);
+    QFETCH(QString, failingSync);
     QFETCH(QString, route);
     QFETCH(QString, message);
     QFETCH(bool, needsRoot);
@@ -188,15 +220,21 @@ void SaveRoutesTest::saveGoesTheWayItShould()
     if (QTest::currentTestFailed())
         return;
     if (needsRoot && ::geteuid() != 0)
-        QSKIP("this case needs root: to give a file another group, or to become nobody");
+        QSKIP("this case needs root: to give a file another group, to become nobody or to unmount /proc");
 
-    FolderSyncFails failingSync;
-    LocalFileSystem localFiles(failingSync);
+    SyncFails output(failingSync.startsWith(QLatin1StringView("folder")),
+                     failingSync.endsWith(QLatin1StringView("EINVAL")) ? EINVAL : EIO);
+    FileOutput *failing = failingSync.isEmpty() ? nullptr : &output;
+    LocalFileSystem localFiles(output);
     ChildFileSystem asNobody(ChildFileSystem::Conditions {true, -1});
-    FileSystem *files = c.user == QLatin1StringView("nobody") ? static_cast<FileSystem *>(&asNobody)
-                        : folderSyncFails                     ? &localFiles
-                                                              : nullptr;
+    ChildFileSystem withoutProc(ChildFileSystem::Conditions {false, -1, true, failing});
+    FileSystem *files = failing ? &localFiles : nullptr;
+    if (c.user == QLatin1StringView("nobody"))
+        files = &asNobody;
+    else if (c.user == QLatin1StringView("root without /proc"))
+        files = &withoutProc;
     const Names before = namesOf(c);
+    const QStringList entriesBefore = folderEntries(folder);
     FaultEditor editor(files);
     QVERIFY(editor.start());
     editor.active()->textArea().setText(documentText);
@@ -204,6 +242,9 @@ void SaveRoutesTest::saveGoesTheWayItShould()
     editor.save(c.saveAs);
 
     const Names after = namesOf(c);
+    QStringList entriesAfter = folderEntries(folder);
+    if (!before.file.exists)
+        entriesAfter.removeOne(QFileInfo(c.file).fileName());
     const QString way = after.file.bytes != savedBytes     ? QStringLiteral("the file as it was")
                         : !before.file.exists              ? QStringLiteral("the file created")
                         : after.file.inode == before.file.inode ? QStringLiteral("written in place (same inode)")
@@ -215,12 +256,15 @@ void SaveRoutesTest::saveGoesTheWayItShould()
                                                  : QStringLiteral("now ") + after.file.identity)
                                           : QStringLiteral("nothing there before"),
                        after.others == before.others ? QStringLiteral("the other names as they were")
-                                                     : QStringLiteral("another name CHANGED")});
+                                                     : QStringLiteral("another name CHANGED"),
+                       entriesAfter == entriesBefore ? QStringLiteral("no temporary file left")
+                                                     : QStringLiteral("the folder now holds ") + entriesAfter.join(u' ')});
 
     QCOMPARE(editor.fakes.messages.shown.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(editor.fakes.messages.shown.first().message, message);
     QCOMPARE(after.others, before.others);
+    QCOMPARE(entriesAfter, entriesBefore);
     if (route == QLatin1StringView("refused")) {
         QCOMPARE(after.file, before.file);
     } else {
