@@ -110,6 +110,8 @@ private slots:
     void openFailures_data();
     void openFailures();
     void openCancelledDoesNothing();
+    void droppedFilesOpenAsOpenOpens_data();
+    void droppedFilesOpenAsOpenOpens();
     void sameFileTwiceGivesTwoWindows();
     void reopenSkipsTheLimitAndKeepsTheList();
     void reopenOfAVanishedFile();
@@ -247,6 +249,54 @@ void DocumentFilesTest::openCancelledDoesNothing()
     f.program.openDocument();
     QCOMPARE(f.fake.log.entries, QStringList {QStringLiteral("open dialog []")});
     QCOMPARE(f.windows(), 1);
+}
+
+void DocumentFilesTest::droppedFilesOpenAsOpenOpens_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("recent");
+    const QString tooLarge = QStringLiteral("The file is too large to open.");
+    QTest::newRow("two files") << QStringList {"/d/a.htm", "/d/b.htm"} << QStringList {"/d/a.htm", "/d/b.htm"}
+                               << QStringList {} << QStringList {"/d/b.htm", "/d/a.htm"};
+    QTest::newRow("too large between two") << QStringList {"/d/a.htm", "/d/big.htm", "/d/b.htm"}
+                                           << QStringList {"/d/a.htm", "/d/b.htm"} << QStringList {tooLarge}
+                                           << QStringList {"/d/b.htm", "/d/a.htm"};
+    QTest::newRow("missing") << QStringList {"/d/gone.htm"} << QStringList {}
+                             << QStringList {"Can't open file: /d/gone.htm"} << QStringList {"/d/gone.htm"};
+}
+
+void DocumentFilesTest::droppedFilesOpenAsOpenOpens()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, recent);
+    Fixture f;
+    f.fake.files.files.insert(QStringLiteral("/d/a.htm"), "A");
+    f.fake.files.files.insert(QStringLiteral("/d/b.htm"), "B");
+    f.fake.files.files.insert(QStringLiteral("/d/big.htm"), QByteArray(DocumentFiles::OpenLimit + 1, 'x'));
+
+    f.program.openDropped(dropped);
+
+    QCOMPARE(f.windows(), 1 + opened.size());
+    for (int i = 0; i < opened.size(); ++i) {
+        const FakeDocument &doc = *f.fake.frame.documents[i + 1];
+        QCOMPARE(doc.filePath(), opened[i]);
+        QCOMPARE(doc.caption(), opened[i].toUpper());
+        QCOMPARE(doc.area.text(), f.fake.files.files.value(opened[i]));
+        QVERIFY(doc.shown);
+    }
+    QStringList shown;
+    for (const auto &message : f.fake.messages.shown)
+        shown << message.message;
+    QCOMPARE(shown, messages);
+    QCOMPARE(f.storedPaths(), recent);
+    // No dialog is asked, and each window gets the document start.
+    QVERIFY(!f.fake.log.entries.contains(QStringLiteral("open dialog []")));
+    QCOMPARE(f.fake.log.entries.count(QStringLiteral("pointer 300,300")), opened.size());
+    QVERIFY(!f.fake.log.entries.contains(QStringLiteral("read /d/big.htm")));
 }
 
 void DocumentFilesTest::sameFileTwiceGivesTwoWindows()

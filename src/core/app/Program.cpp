@@ -68,6 +68,11 @@ void Program::openDocument()
     m_files.openDocumentCommand();
 }
 
+void Program::openDropped(const QStringList &paths)
+{
+    m_files.openDropped(paths);
+}
+
 void Program::reopenRecent(int index)
 {
     m_files.reopenRecent(index);

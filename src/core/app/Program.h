@@ -35,6 +35,7 @@ public:
     void saveDocument(Document &document);
     void printDocument(Document &document);
     void reopenRecent(int index) override;
+    void openDropped(const QStringList &paths) override;
     bool exitProgram() override;
     void documentResized(Document &document, bool minimized, int innerWidthTwips, int innerHeightTwips) override;
     bool documentMayClose(Document &document) override;

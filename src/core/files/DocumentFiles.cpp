@@ -32,10 +32,12 @@ std::optional<QString> DocumentFiles::askPath(bool save, const QString &proposed
 
 void DocumentFiles::openDocumentCommand()
 {
-    const std::optional<QString> chosen = askPath(false, QString());
-    if (!chosen)
-        return;
-    const QString path = *chosen;
+    if (const std::optional<QString> chosen = askPath(false, QString()))
+        openChosen(*chosen);
+}
+
+void DocumentFiles::openChosen(const QString &path)
+{
     // A size that cannot be read (a name typed for a file that does not exist) goes on to the
     // load, which tells the user the file cannot be opened.
     const std::optional<qint64> size = m_platform.files.size(path);
@@ -45,6 +47,12 @@ void DocumentFiles::openDocumentCommand()
     }
     loadDocument(path);
     m_recent.noteRecentFile(path);
+}
+
+void DocumentFiles::openDropped(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        openChosen(path);
 }
 
 bool DocumentFiles::loadDocument(const QString &path)

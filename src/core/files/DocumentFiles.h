@@ -4,6 +4,7 @@
 #include "core/ports/Platform.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,8 @@ public:
     DocumentFiles(const Platform &platform, DocumentCreator &creator, RecentFiles &recent);
 
     void openDocumentCommand();
+    // Files dropped on a document, each opened in turn as Open opens the file it is given.
+    void openDropped(const QStringList &paths);
     // Reads the file whole into a new document window; false (after telling the user) when it cannot.
     bool loadDocument(const QString &path);
     void reopenRecent(int index);
@@ -38,6 +41,8 @@ public:
     void printCommand(Document &document);
 
 private:
+    // What Open does with the path its dialog gave: the size limit, the load, the recent list.
+    void openChosen(const QString &path);
     enum class Answer { GoOn, AnotherName, Stop };
     // What the user says before the document is written to path; nothing is asked where nothing
     // stands in the way.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class Command;
 class Document;
 
@@ -13,6 +15,8 @@ public:
     // own menu when there is no document.
     virtual void run(Command command, Document *document) = 0;
     virtual void reopenRecent(int index) = 0;
+    // Local files dropped on a document window, by path, in the order the drag gave them.
+    virtual void openDropped(const QStringList &paths) = 0;
     // Closing the frame. Returns false when the user chose to keep the program running.
     virtual bool exitProgram() = 0;
 

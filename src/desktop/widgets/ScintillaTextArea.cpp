@@ -4,6 +4,7 @@
 #include "core/editing/CharacterReferences.h"
 
 #include <QAccessible>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -249,4 +250,49 @@ QByteArray ScintillaTextArea::fromMimeData(const QMimeData *source, bool &rectan
         return CharacterReferences::toLatin1(source->text());
     }
     return QsciScintilla::fromMimeData(source, rectangular);
+}
+
+QStringList ScintillaTextArea::droppedFiles(const QMimeData *source)
+{
+    QStringList paths;
+    if (!source->hasUrls())
+        return paths;
+    for (const QUrl &url : source->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+bool ScintillaTextArea::acceptFiles(QDropEvent *event)
+{
+    if (droppedFiles(event->mimeData()).isEmpty())
+        return false;
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void ScintillaTextArea::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptFiles(event))
+        QsciScintilla::dragEnterEvent(event);
+}
+
+void ScintillaTextArea::dragMoveEvent(QDragMoveEvent *event)
+{
+    // No drop caret for files: they are opened, not placed in the text.
+    if (!acceptFiles(event))
+        QsciScintilla::dragMoveEvent(event);
+}
+
+void ScintillaTextArea::dropEvent(QDropEvent *event)
+{
+    // Addresses that name no local file, and text, go where the area's own drop puts them.
+    if (!acceptFiles(event)) {
+        QsciScintilla::dropEvent(event);
+        return;
+    }
+    emit filesDropped(droppedFiles(event->mimeData()));
 }

@@ -41,11 +41,23 @@ public:
     // Tells screen readers that the text area has the keyboard focus (when it has).
     void announceFocus();
 
+    // The local files a drag offers, by path, in its order; empty when it offers none.
+    static QStringList droppedFiles(const QMimeData *source);
+    // Takes a drag of local files as a copy, the files staying where they are; false for any other.
+    static bool acceptFiles(QDropEvent *event);
+
+signals:
+    // Local files were dropped here; their addresses are not inserted as text.
+    void filesDropped(const QStringList &paths);
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // The text-based setter stops at the first NUL; documents go through setText(QByteArray).

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -56,6 +57,8 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
     m_status->setFixedHeight(Twips::toPixelsY(statusHeight, *this));
     connect(m_toolbar, &TagToolbar::commandClicked, this, [this](Command command) { m_events.run(command, this); });
     connect(m_toolbar, &TagToolbar::leaveRequested, this, [this] { m_text->setFocus(Qt::OtherFocusReason); });
+    connect(m_text, &ScintillaTextArea::filesDropped, this, &DocumentWindow::openDropped);
+    setAcceptDrops(true);
     createMenus();
     createPaneKeys();
 }
@@ -187,4 +190,21 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     }
     event->accept();
     m_events.documentClosed(*this);
+}
+
+void DocumentWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    ScintillaTextArea::acceptFiles(event);
+}
+
+void DocumentWindow::dropEvent(QDropEvent *event)
+{
+    if (ScintillaTextArea::acceptFiles(event))
+        openDropped(ScintillaTextArea::droppedFiles(event->mimeData()));
+}
+
+void DocumentWindow::openDropped(const QStringList &paths)
+{
+    // Opened once the drop is through: the drag's source waits for its answer while a message is up.
+    QMetaObject::invokeMethod(this, [this, paths] { m_events.openDropped(paths); }, Qt::QueuedConnection);
 }

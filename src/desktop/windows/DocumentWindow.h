@@ -47,6 +47,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Files dropped on the toolbar or the status bar open as on the text area.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createMenus();
@@ -54,6 +57,7 @@ private:
     void switchPane();
     void subWindowStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void layOut();
+    void openDropped(const QStringList &paths);
 
     ProgramEvents &m_events;
     PrintDialog &m_printDialog;
