@@ -6,12 +6,14 @@
 #include "core/files/RecentFiles.h"
 #include "desktop/adapters/QtSettingsStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -74,6 +76,34 @@ QString copyText(QChar copy, const CopyOutcome &outcome)
              twiceShown.isEmpty() ? QString() : QStringLiteral(" (first: [%1])").arg(twiceShown), count(outcome.ownPathMissing));
 }
 
+// The paths of those names in the folder.
+QStringList inFolder(const QString &folder, const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths << folder + QLatin1Char('/') + name;
+    return paths;
+}
+
+// Another copy's update, as it ends in the millisecond of this copy's last look: the file replaced by one
+// of the same size whose stamp, in whole milliseconds, is the one it had. False when that could not be.
+bool leaveAsAnotherCopy(const QString &file, const QStringList &list)
+{
+    const QDateTime stamp = QFileInfo(file).lastModified();
+    const qint64 size = QFileInfo(file).size();
+    const QString written = file + QStringLiteral(".other");
+    {
+        QSettings other(written, QSettings::IniFormat);
+        other.beginGroup(recentSection);
+        for (int number = 1; number <= list.size(); ++number)
+            other.setValue(RecentFiles::key(number), list[number - 1]);
+    }
+    QFile replaced(file);
+    return std::rename(QFile::encodeName(written).constData(), QFile::encodeName(file).constData()) == 0
+           && replaced.open(QIODevice::ReadOnly) && replaced.setFileTime(stamp, QFileDevice::FileModificationTime)
+           && QFileInfo(file).size() == size;
+}
+
 } // namespace
 
 class RunningCopiesTest : public QObject
@@ -87,6 +117,8 @@ private slots:
     void copiesWritingAtOnce();
     void fileOpenedInTwoCopies_data();
     void fileOpenedInTwoCopies();
+    void listLeftInTheSameMillisecond_data();
+    void listLeftInTheSameMillisecond();
 
 private:
     QString config() const { return m_dir->config(); }
@@ -246,6 +278,54 @@ void RunningCopiesTest::fileOpenedInTwoCopies()
     QCOMPARE(first.fakes.messages.shown.size() + second.fakes.messages.shown.size(), 0);
     QCOMPARE(valuesOf(stored), paths(expected));
     QCOMPARE(secondShows, paths(expected));
+}
+
+void RunningCopiesTest::listLeftInTheSameMillisecond_data()
+{
+    QTest::addColumn<QStringList>("lastSeen");    // the list as this copy last read it
+    QTest::addColumn<QStringList>("leftByOther"); // as the other copy's update left it, same size, same millisecond
+    QTest::addColumn<QStringList>("expected");    // the list once this copy opened f.htm
+
+    QTest::newRow("the other copy's note") << QStringList {"a.htm", "b.htm", "c.htm", "d.htm"}
+                                           << QStringList {"e.htm", "a.htm", "b.htm", "c.htm"}
+                                           << QStringList {"f.htm", "e.htm", "a.htm", "b.htm"};
+    QTest::newRow("the other copy's note, seen half done") << QStringList {"a.htm", "a.htm", "b.htm", "c.htm"}
+                                                           << QStringList {"e.htm", "a.htm", "b.htm", "c.htm"}
+                                                           << QStringList {"f.htm", "e.htm", "a.htm", "b.htm"};
+}
+
+// A note reads the list the other copy's update left, though it came in the millisecond of this copy's
+// last look and is of the same size: what this copy kept of the file is not taken for the file.
+void RunningCopiesTest::listLeftInTheSameMillisecond()
+{
+    QFETCH(QStringList, lastSeen);
+    QFETCH(QStringList, leftByOther);
+    QFETCH(QStringList, expected);
+
+    const QString docs = m_dir->filePath(QStringLiteral("docs"));
+    QVERIFY(QDir().mkdir(docs));
+    const QString opened = inFolder(docs, {"f.htm"}).first();
+    QVERIFY(writeBytes(opened, QByteArrayLiteral("<HTML>\r\n")));
+    QtSettingsStore store;
+    for (int number = 1; number <= lastSeen.size(); ++number)
+        store.setValue(app, recentSection, RecentFiles::key(number), inFolder(docs, lastSeen)[number - 1]);
+
+    FaultEditor editor;
+    QVERIFY(editor.start());
+    QVERIFY2(leaveAsAnotherCopy(settingsFile(config()), inFolder(docs, leftByOther)),
+             "the other copy's list could not be left at the same size and stamp");
+    editor.open(opened);
+
+    const QStringList stored = valuesOf(store.section(app, recentSection));
+    const QStringList shown = editor.shownRecentFiles();
+    FaultReport::line(QStringLiteral("Settings written by running copies"), QString::fromUtf8(QTest::currentDataTag()),
+                      {QStringLiteral("this copy saw %1, the other left %2 in the same millisecond, then f.htm opened")
+                           .arg(listText(lastSeen), listText(leftByOther)),
+                       QStringLiteral("file lists ") + FaultReport::shown(listText(stored), docs),
+                       QStringLiteral("menu shows ") + FaultReport::shown(listText(shown), docs)});
+
+    QCOMPARE(stored, inFolder(docs, expected));
+    QCOMPARE(shown, inFolder(docs, expected));
 }
 
 QTEST_MAIN(RunningCopiesTest)

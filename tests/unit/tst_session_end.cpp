@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "FakePlatform.h"
 #include "core/app/Messages.h"
 #include "core/app/RunEnd.h"
@@ -7,9 +8,19 @@
 #include "core/ports/SessionSave.h"
 #include "system/posix/StopSignals.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -25,9 +36,14 @@ public:
     bool allowsQuestions() override
     {
         m_log.add(QStringLiteral("allows questions"));
+        if (const std::function<void()> now = whileAskedForLeave)
+            now();
         return m_allows;
     }
     void cancelEnd() override { m_log.add(QStringLiteral("cancel end")); }
+
+    // Runs while the session manager is asked whether questions may be put, which waits in an event loop.
+    std::function<void()> whileAskedForLeave;
 
 private:
     EventLog &m_log;
@@ -44,6 +60,71 @@ public:
 
     QList<int> received;
 };
+
+// The stop signals handed on to the end of the run, as the program hands them.
+class SignalsToRunEnd : public EndRequests
+{
+public:
+    explicit SignalsToRunEnd(RunEnd &end) : m_end(end) {}
+    void sessionSaving(SessionSave &) override {}
+    void sessionEnds() override {}
+    void stopSignal(int signal) override { m_end.stopSignal(signal); }
+
+private:
+    RunEnd &m_end;
+};
+
+// The bytes a new pipe holds before a write to it would wait.
+int pipeCapacity()
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return 1 << 16;
+    const int capacity = ::fcntl(ends[0], F_GETPIPE_SZ);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return capacity > 0 ? capacity : 1 << 16;
+}
+
+// The descriptors this process has open.
+QSet<int> openDescriptors()
+{
+    QSet<int> open;
+    for (int descriptor = 0, end = int(::sysconf(_SC_OPEN_MAX)); descriptor < end && descriptor < (1 << 16); ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1)
+            open.insert(descriptor);
+    }
+    return open;
+}
+
+// What /proc tells of one thread of this process.
+QByteArray threadFile(pid_t thread, const char *name)
+{
+    QFile file(QStringLiteral("/proc/self/task/%1/%2").arg(thread).arg(QLatin1StringView(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits until the thread is in that state, or long past any such wait: a safety net, not a measure of time.
+void waitUntil(const std::function<bool()> &state)
+{
+    for (int look = 0; look < 100000 && !state(); ++look)
+        ::usleep(100);
+}
+
+bool inCall(pid_t thread, long call)
+{
+    return threadFile(thread, "syscall").startsWith(QByteArray::number(qlonglong(call)) + ' ');
+}
+
+// The signal was sent to the thread and its handler has not run yet.
+bool pendingIn(pid_t thread, int signal)
+{
+    for (const QByteArray &line : threadFile(thread, "status").split('\n')) {
+        if (line.startsWith("SigPnd:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
 
 // The open windows; a closed one leaves the list.
 class FakeOpenDocuments : public OpenDocuments
@@ -122,8 +203,8 @@ struct Editor
     RunEnd end {documents, question, process};
 };
 
-// What comes from outside while the first question of Exit is up.
-enum class During { Logout, Die, SignalAndAnotherClose };
+// What comes from outside while the first question of Exit is up, or while a logout waits for leave to ask.
+enum class During { Logout, Die, Signal, SignalAndAnotherClose, SignalAnotherCloseAndSignal };
 
 } // namespace
 
@@ -139,13 +220,19 @@ private slots:
     void logoutAsksAsExitDoes();
     void whatComesWhileAQuestionIsUpWaitsForIt_data();
     void whatComesWhileAQuestionIsUpWaitsForIt();
+    void whatComesWhileALogoutWaitsForLeaveWaitsForIt_data();
+    void whatComesWhileALogoutWaitsForLeaveWaitsForIt();
     void aLaterCancelledLogoutTakesTheAgreementBack();
     void stopSignals_data();
     void stopSignals();
     void aSignalDuringACloseQuestionEndsAfterTheClose_data();
     void aSignalDuringACloseQuestionEndsAfterTheClose();
+    void aSignalIsSpentWhenItsQuestionsAreAnswered_data();
     void aSignalIsSpentWhenItsQuestionsAreAnswered();
     void signalsReachTheEventLoopInOrder();
+    void aBurstBeyondThePipeIsAskedAboutOnce();
+    void aCallASignalInterruptsGoesOn();
+    void itsPipeGoesToNoProgramItStarts();
 };
 
 void SessionEndTest::logoutAsksAsExitDoes_data()
@@ -198,6 +285,9 @@ void SessionEndTest::whatComesWhileAQuestionIsUpWaitsForIt_data()
     QTest::newRow("a Die is left to the question") << During::Die << QList<Choice> {} << QStringList {askFirst};
     QTest::newRow("a signal, then another window closes: the end stays Exit's")
         << During::SignalAndAnotherClose << QList<Choice> {Choice::Discard} << QStringList {askFirst, askSecond};
+    QTest::newRow("a signal, another window closes, a second signal ends it")
+        << During::SignalAnotherCloseAndSignal << QList<Choice> {Choice::Discard}
+        << QStringList {askFirst, askSecond, "end by signal 15"};
 }
 
 void SessionEndTest::whatComesWhileAQuestionIsUpWaitsForIt()
@@ -217,15 +307,53 @@ void SessionEndTest::whatComesWhileAQuestionIsUpWaitsForIt()
         case During::Die:
             editor.end.sessionEnds();
             break;
+        case During::Signal:
+            editor.end.stopSignal(SIGTERM);
+            break;
         case During::SignalAndAnotherClose:
+        case During::SignalAnotherCloseAndSignal:
             editor.end.stopSignal(SIGTERM);
             if (editor.end.documentMayClose(editor.second))
                 editor.close(editor.second);
+            if (during == During::SignalAnotherCloseAndSignal)
+                editor.end.stopSignal(SIGTERM);
             break;
         }
     };
 
     QVERIFY(!editor.end.exitProgram());
+    QCOMPARE(editor.seen(), seen);
+    QCOMPARE(editor.process.exits, 0);
+}
+
+void SessionEndTest::whatComesWhileALogoutWaitsForLeaveWaitsForIt_data()
+{
+    QTest::addColumn<During>("during");
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("a signal is answered by the logout's question")
+        << During::Signal << QStringList {"allows questions", askFirst, "cancel end"};
+    QTest::newRow("another logout is cancelled")
+        << During::Logout << QStringList {"allows questions", "cancel end", askFirst, "cancel end"};
+    QTest::newRow("a Die is left to the logout") << During::Die << QStringList {"allows questions", askFirst, "cancel end"};
+}
+
+void SessionEndTest::whatComesWhileALogoutWaitsForLeaveWaitsForIt()
+{
+    QFETCH(During, during);
+    QFETCH(QStringList, seen);
+    Editor editor({1});
+    FakeSessionSave save(editor.log, true);
+    FakeSessionSave another(editor.log, true);
+    save.whileAskedForLeave = [&] {
+        if (during == During::Logout)
+            editor.end.sessionSaving(another);
+        else if (during == During::Die)
+            editor.end.sessionEnds();
+        else
+            editor.end.stopSignal(SIGTERM);
+    };
+
+    editor.end.sessionSaving(save);
     QCOMPARE(editor.seen(), seen);
     QCOMPARE(editor.process.exits, 0);
 }
@@ -313,15 +441,45 @@ void SessionEndTest::aSignalDuringACloseQuestionEndsAfterTheClose()
     QCOMPARE(editor.process.signalEnds, QList<int> {});
 }
 
+void SessionEndTest::aSignalIsSpentWhenItsQuestionsAreAnswered_data()
+{
+    QTest::addColumn<QList<int>>("changed");
+    QTest::addColumn<bool>("byASignal");          // the first questions are a signal's, not Exit's
+    QTest::addColumn<bool>("signalsWhileAsking"); // a signal comes while each question is up
+    QTest::addColumn<QList<Choice>>("choices");   // for the first questions, then the start-up window's close
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QStringList>("seen");
+
+    QTest::newRow("Exit cancelled under a signal; a later close takes the next one as a request")
+        << QList<int> {1} << false << true << QList<Choice> {} << false << QStringList {askFirst, askFirst};
+    QTest::newRow("a signal's questions cancelled; a window closed later with Discard asks about no other")
+        << QList<int> {1, 2} << true << false << QList<Choice> {Choice::Cancel, Choice::Discard} << true
+        << QStringList {askFirst, askFirst};
+}
+
 void SessionEndTest::aSignalIsSpentWhenItsQuestionsAreAnswered()
 {
-    Editor editor({1});
-    editor.question.whileAsking = [&] { editor.end.stopSignal(SIGTERM); };
+    QFETCH(QList<int>, changed);
+    QFETCH(bool, byASignal);
+    QFETCH(bool, signalsWhileAsking);
+    QFETCH(QList<Choice>, choices);
+    QFETCH(bool, closes);
+    QFETCH(QStringList, seen);
+    Editor editor(changed);
+    editor.question.choices = choices;
+    if (signalsWhileAsking)
+        editor.question.whileAsking = [&] { editor.end.stopSignal(SIGTERM); };
 
-    editor.end.exitProgram();
-    // A later question takes the first signal that comes while it is up as a request again.
-    QVERIFY(!editor.end.documentMayClose(editor.first));
-    QCOMPARE(editor.seen(), (QStringList {askFirst, askFirst}));
+    if (byASignal)
+        editor.end.stopSignal(SIGTERM);
+    else
+        editor.end.exitProgram();
+    // A later question takes the first signal that comes while it is up as a request again, and the
+    // close of one window is that window's alone.
+    QCOMPARE(editor.end.documentMayClose(editor.first), closes);
+    if (closes)
+        editor.close(editor.first);
+    QCOMPARE(editor.seen(), seen);
 }
 
 void SessionEndTest::signalsReachTheEventLoopInOrder()
@@ -337,12 +495,92 @@ void SessionEndTest::signalsReachTheEventLoopInOrder()
         // Nothing reaches the program from inside the handler.
         QCOMPARE(recorder.received, QList<int> {});
         QTRY_COMPARE(recorder.received, (QList<int> {SIGTERM, SIGHUP}));
+        {
+            // A process has one: a second takes nothing from the first, not even as it goes.
+            SignalRecorder another;
+            const StopSignals second(another);
+            QVERIFY(!second.isActive());
+        }
         std::raise(SIGINT);
         QTRY_COMPARE(recorder.received, (QList<int> {SIGTERM, SIGHUP, SIGINT}));
     }
     struct sigaction after {};
     sigaction(SIGHUP, nullptr, &after);
     QVERIFY(after.sa_handler == before.sa_handler);
+}
+
+// More signals than the pipe holds, before the event loop runs: the handler drops the rest rather than
+// wait on the full pipe for good (the child's alarm ends it if it does), leaves errno as it was, and the
+// program asks once, the burst's next signal then ending it.
+void SessionEndTest::aBurstBeyondThePipeIsAskedAboutOnce()
+{
+    const auto watchdog = [] {
+        std::signal(SIGALRM, SIG_DFL);
+        ::alarm(30);
+        return true;
+    };
+    const std::optional<QByteArray> outcome = inChildProcess(watchdog, [] {
+        Editor editor({1});
+        SignalsToRunEnd requests(editor.end);
+        StopSignals stop(requests);
+        for (int sent = 0, burst = 2 * pipeCapacity(); sent < burst; ++sent)
+            std::raise(SIGHUP);
+        errno = 0;
+        std::raise(SIGHUP);
+        const bool errnoKept = errno == 0;
+        // The question's own loop, until the burst insists.
+        editor.question.whileAsking = [&] {
+            while (editor.process.signalEnds.isEmpty())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
+        while (editor.process.signalEnds.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return (QStringList {errnoKept ? QStringLiteral("errno kept") : QStringLiteral("errno changed")} + editor.seen())
+            .join(QLatin1Char('\n'))
+            .toUtf8();
+    });
+    QVERIFY2(outcome, "the burst of signals hung the handler");
+    QCOMPARE(QString::fromUtf8(*outcome).split(QLatin1Char('\n')),
+             (QStringList {"errno kept", askFirst, "end by signal 1"}));
+}
+
+// Code that does not expect EINTR (a library's read, a printer's) goes on past a stop signal.
+void SessionEndTest::aCallASignalInterruptsGoesOn()
+{
+    SignalRecorder recorder;
+    StopSignals stop(recorder);
+    int ends[2];
+    QVERIFY(::pipe(ends) == 0);
+    const pthread_t reader = ::pthread_self();
+    const pid_t readerId = ::gettid();
+    // Once the reader waits in its read, the signal comes; once its handler ran, the byte the read waits for.
+    std::thread sender([&] {
+        waitUntil([&] { return inCall(readerId, SYS_read); });
+        ::pthread_kill(reader, SIGHUP);
+        waitUntil([&] { return !pendingIn(readerId, SIGHUP); });
+        const char byte = 'x';
+        [[maybe_unused]] const ssize_t written = ::write(ends[1], &byte, 1);
+    });
+    char byte = 0;
+    const ssize_t got = ::read(ends[0], &byte, 1);
+    const int error = errno;
+    sender.join();
+    ::close(ends[0]);
+    ::close(ends[1]);
+    QVERIFY2(got == 1, got == -1 ? std::strerror(error) : "nothing read");
+    QTRY_COMPARE(recorder.received, QList<int> {SIGHUP});
+}
+
+// Its pipe's ends close in any program the editor starts, which could otherwise hold them or read the signals.
+void SessionEndTest::itsPipeGoesToNoProgramItStarts()
+{
+    const QSet<int> before = openDescriptors();
+    SignalRecorder recorder;
+    const StopSignals stop(recorder);
+    const QSet<int> opened = openDescriptors() - before;
+    QCOMPARE(opened.size(), 2);
+    for (const int descriptor : opened)
+        QVERIFY2(::fcntl(descriptor, F_GETFD) & FD_CLOEXEC, qPrintable(QString::number(descriptor)));
 }
 
 QTEST_GUILESS_MAIN(SessionEndTest)

@@ -70,8 +70,23 @@ void QtSettingsStore::beginUpdate(const QString &app)
     m_lock->setStaleLockTime(10000);
     // Where the lock cannot be had (an unwritable folder, a copy that hangs) the update goes on
     // without it, as it would without another copy.
-    if (!m_lock->tryLock(2000))
+    if (!m_lock->tryLock(2000)) {
         m_lock.reset();
+        return;
+    }
+    readAfreshNext(app);
+}
+
+// QSettings reads the file again only when its size or its stamp, in whole milliseconds, changed: a look
+// before the lock that caught another copy's update half done would outlive that update's end in the same
+// millisecond. Synced here, the kept copy has the file's stamp; moved on by one, the next look reads the file.
+void QtSettingsStore::readAfreshNext(const QString &app)
+{
+    QFile file(QSettings(app, app).fileName());
+    const QFileInfo info(file);
+    // Only a file this user may write can have been changed by another copy of the program.
+    if (info.isWritable() && file.open(QIODevice::ReadOnly))
+        file.setFileTime(info.lastModified().addMSecs(1), QFileDevice::FileModificationTime);
 }
 
 // A lock file of its own beside the store: the store's own lock is taken for each write.

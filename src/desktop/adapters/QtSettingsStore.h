@@ -26,6 +26,8 @@ public:
 private:
     // False where the folder of a file of the store is open to other users (a shared folder, another user's).
     static bool writable(const QString &fileInStore);
+    // Under the update lock: the next look reads the file itself, not what this process kept of it.
+    static void readAfreshNext(const QString &app);
 
     std::unique_ptr<QLockFile> m_lock;
     // What was not written, kept for the rest of the run, as QSettings keeps a write its file refused.
