@@ -1,5 +1,5 @@
 """Two running copies, each with its own page open: while one has the focus, the other's title (as a task list
-reads it, _NET_WM_NAME) still names its page, so the two copies tell apart."""
+reads it, _NET_WM_NAME) still names its page, so the two copies can be told apart."""
 
 import os
 import re
