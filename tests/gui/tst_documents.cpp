@@ -1,8 +1,11 @@
 #include "EditorFixture.h"
 
+#include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/widgets/TagToolbar.h"
+#include "desktop/windows/DocumentWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -16,7 +19,8 @@
 
 // What the manual page, the AppStream description and the README tell a user, against the program
 // itself: every menu path ("File > Open") and key ("Ctrl+O", "F6", "Home") they name is one of the
-// program's menus, shortcuts or toolbar keys, and the manual page names every menu item and shortcut.
+// program's menus, shortcuts, toolbar keys or keys that switch document windows, and the manual page
+// names every menu item, shortcut and switching key.
 class DocumentsTest : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,7 @@ private:
     QSet<QString> m_paths;            // "File > Open", from the document window's menus and the frame's
     QSet<QKeySequence> m_shortcuts;   // of menu items, window actions and pane keys
     QSet<QKeySequence> m_barKeys;     // what the toolbar answers while a button has the focus
+    QSet<QKeySequence> m_areaKeys;    // that bring another document window to the front, tried
 };
 
 namespace {
@@ -106,6 +111,32 @@ QStringList keysIn(const QString &text)
     return matches(text, QStringLiteral("(?<![\\w+])(%1*%2|%1+[A-Z0-9])(?![\\w+])").arg(mods, named));
 }
 
+// The document area's own keys, as X delivers them: Shift+Tab comes as Backtab.
+struct AreaKey
+{
+    QKeySequence named;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const AreaKey areaKeys[] = {
+    {QKeySequence(Qt::CTRL | Qt::Key_Tab), Qt::Key_Tab, Qt::ControlModifier},
+    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+};
+
+// Whether the key, pressed as a person does (QTest presses the modifiers before it and lets them go
+// after), takes the keyboard from one of two document windows to the other one's text.
+bool switchesDocumentWindow(const EditorFixture &editor, const AreaKey &key)
+{
+    const DocumentWindow *before = editor.active();
+    QWidget *target = QApplication::focusWidget();
+    if (!before || target != before->textControl())
+        return false;
+    QTest::keyClick(target, key.key, key.modifiers);
+    const DocumentWindow *after = editor.active();
+    return after && after != before && QTest::qWaitFor([&] { return QApplication::focusWidget() == after->textControl(); });
+}
+
 QKeySequence keyOf(QString name)
 {
     name.replace(QStringLiteral("Escape"), QStringLiteral("Esc"));
@@ -127,6 +158,12 @@ void DocumentsTest::initTestCase()
         m_shortcuts << shortcut->key();
     for (Qt::Key key : TagToolbar::keys())
         m_barKeys << QKeySequence(key);
+    editor.fileNew();
+    QTRY_COMPARE(QApplication::focusWidget(), editor.active()->textControl());
+    for (const AreaKey &key : areaKeys) {
+        if (switchesDocumentWindow(editor, key))
+            m_areaKeys << key.named;
+    }
     editor.frame.findChild<QMdiArea *>()->closeAllSubWindows();
     QVERIFY(editor.waitForNoDocuments());
     m_paths += menuPathsOf(editor.frame.menuBar());
@@ -153,7 +190,7 @@ void DocumentsTest::documentsNameWhatTheProgramHas()
     }
     for (const QString &name : keysIn(text)) {
         const QKeySequence key = keyOf(name);
-        if (key.isEmpty() || !(m_shortcuts.contains(key) || m_barKeys.contains(key)))
+        if (key.isEmpty() || !(m_shortcuts.contains(key) || m_barKeys.contains(key) || m_areaKeys.contains(key)))
             unknown << name;
     }
     // The toolbar's "arrow keys" are its four.
@@ -179,7 +216,7 @@ void DocumentsTest::manualPageNamesEveryMenuItemAndShortcut()
         if (!menuPathsIn(text).contains(path))
             missing << path;
     }
-    for (const QKeySequence &key : std::as_const(m_shortcuts)) {
+    for (const QKeySequence &key : m_shortcuts + m_areaKeys) {
         if (!named.contains(key))
             missing << key.toString(QKeySequence::PortableText);
     }

@@ -36,6 +36,8 @@ private slots:
     void titleFollowsTheActiveDocument();
     void titleShowsTheCaptionAsItIs_data();
     void titleShowsTheCaptionAsItIs();
+    void titleKeepsTheDocumentWhileTheFrameIsInactive_data();
+    void titleKeepsTheDocumentWhileTheFrameIsInactive();
     void documentMenus();
     void frameMenusWhenNoDocumentIsOpen_data();
     void frameMenusWhenNoDocumentIsOpen();
@@ -162,6 +164,49 @@ void FrameTest::titleShowsTheCaptionAsItIs()
     // The title on the window as the desktop gets it, after Qt's own treatment of "[*]".
     QVERIFY(m_editor->frame.windowHandle());
     QCOMPARE(m_editor->frame.windowHandle()->title(), title);
+}
+
+void FrameTest::titleKeepsTheDocumentWhileTheFrameIsInactive_data()
+{
+    QTest::addColumn<bool>("otherProgram");
+    QTest::newRow("another window of the program active") << false;
+    QTest::newRow("another program active") << true;
+}
+
+// A task list shows the titles of inactive windows too: two running copies differ by their document.
+void FrameTest::titleKeepsTheDocumentWhileTheFrameIsInactive()
+{
+    QFETCH(bool, otherProgram);
+    m_editor->fileNew();
+    const QString named = frameTitle + QStringLiteral(" - [Untitled:2]");
+    QCOMPARE(m_editor->frame.windowHandle()->title(), named);
+    const QList<QAction *> menus = m_editor->frame.menuBar()->actions();
+
+    QWidget other;
+    if (otherProgram) {
+        // As X reports the focus going to another program: first the program, then its window.
+        QEvent deactivate(QEvent::ApplicationDeactivate);
+        QApplication::sendEvent(qApp, &deactivate);
+        QApplication::setActiveWindow(nullptr);
+    } else {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    QTRY_VERIFY(!m_editor->frame.isActiveWindow());
+    QTest::qWait(settleMs);
+    QCOMPARE(m_editor->frame.windowHandle()->title(), named);
+    QCOMPARE(m_editor->frame.menuBar()->actions(), menus);
+    QCOMPARE(m_editor->frame.activeDocument(), m_editor->documents()[1]);
+
+    // Inactive, the title still follows the document's caption.
+    m_editor->active()->setCaption(QStringLiteral("/TMP/A.HTM"));
+    QCOMPARE(m_editor->frame.windowHandle()->title(), frameTitle + QStringLiteral(" - [/TMP/A.HTM]"));
+
+    m_editor->frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_editor->frame));
+    QCOMPARE(m_editor->frame.windowHandle()->title(), frameTitle + QStringLiteral(" - [/TMP/A.HTM]"));
+    QCOMPARE(m_editor->frame.menuBar()->actions(), menus);
 }
 
 void FrameTest::documentMenus()

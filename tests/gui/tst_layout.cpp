@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +35,7 @@ private slots:
     void textAreaFollowsTheWidth();
     void resizeWhileMinimizedChangesNothing();
     void statusBarPanels();
+    void normalSizeKeepsEachPartInItsPlace();
     void fontsAreSharedAsDrawn();
     void lockPanels_data();
     void lockPanels();
@@ -53,6 +55,16 @@ namespace {
 int twipsY(int twips, const QWidget &widget)
 {
     return qRound(twips * widget.logicalDpiY() / 1440.0);
+}
+
+int twipsX(int twips, const QWidget &widget)
+{
+    return qRound(twips * widget.logicalDpiX() / 1440.0);
+}
+
+QImage picture(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Where the frame's parts are, in the frame's own coordinates.
@@ -296,6 +308,52 @@ void LayoutTest::statusBarPanels()
     const DocumentWindow *document = m_editor->active();
     QCOMPARE(status->geometry().bottom(), document->rect().bottom());
     QCOMPARE(status->width(), document->width());
+}
+
+// Restored to its normal size, the frame's document window wraps its toolbar to rows that push the
+// text area down past the status bar's top. Each part keeps its size, and the status bar shows
+// whole over the text, each panel's text inside its own panel.
+void LayoutTest::normalSizeKeepsEachPartInItsPlace()
+{
+    MainWindow &frame = m_editor->frame;
+    frame.showNormal();
+    QTRY_COMPARE(frame.size(), QSize(twipsX(7740, frame), twipsY(3495, frame)));
+    DocumentWindow *document = m_editor->active();
+    settledReading([&] { return document->size(); });
+    const QRect toolbar = document->toolbar()->geometry();
+    const QRect text = document->textControl()->geometry();
+    DocumentStatusBar *status = document->statusBar();
+    const QRect bar = status->geometry();
+
+    QCOMPARE(text.top(), toolbar.bottom() + 1);
+    QCOMPARE(text.size(), QSize(document->width(), twipsY(4215, *document)));
+    QCOMPARE(bar, QRect(0, document->height() - twipsY(300, *document), document->width(), twipsY(300, *document)));
+    QVERIFY2(text.bottom() >= bar.top(), "the text area ends above the status bar: nothing to hide");
+    // The window draws, where the status bar is, the status bar alone.
+    QCOMPARE(picture(document->grab(bar)), picture(status->grab()));
+
+    const QString name = QStringLiteral("Corvane HTML Editor");
+    int left = 0;
+    for (int i = 0; i < 5; ++i) {
+        const QLabel *panel = status->panel(i);
+        const QRect place = panel->geometry();
+        QVERIFY(status->rect().contains(place));
+        QVERIFY(place.left() >= left);
+        QVERIFY(qAbs(place.width() - status->panel(0)->width()) <= 1);
+        left = place.right() + 1;
+        QVERIFY2(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width(),
+                 qPrintable(panel->text()));
+    }
+    const QLabel *last = status->panel(4);
+    const int room = last->contentsRect().width();
+    QVERIFY2(last->fontMetrics().horizontalAdvance(name) > room, "the program's name fits its panel here");
+    QCOMPARE(last->text(), last->fontMetrics().elidedText(name, Qt::ElideRight, room));
+    QVERIFY(last->text().startsWith(QStringLiteral("Corvane")));
+    QCOMPARE(last->accessibleName(), name);
+
+    // Wide again, the panel shows the whole name.
+    frame.showMaximized();
+    QTRY_COMPARE(last->text(), name);
 }
 
 // Each font a window draws with is loaded apart, and the first load of each is a good part of

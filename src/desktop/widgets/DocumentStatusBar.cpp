@@ -6,6 +6,7 @@
 #include "StatusTicker.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -32,6 +33,7 @@ DocumentStatusBar::DocumentStatusBar(const StatusTicker &ticker, QWidget *parent
     Q_UNUSED(factoryInstalled);
     setObjectName(ObjectNames::StatusBar1);
     setFont(Fonts::statusFont());
+    setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -43,11 +45,15 @@ DocumentStatusBar::DocumentStatusBar(const StatusTicker &ticker, QWidget *parent
         // Equal shares of the width, whatever each panel holds.
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(label, 1);
+        label->installEventFilter(this);
         m_panels.append(label);
+        m_texts.append(QString());
     }
-    m_panels[2]->setText(QStringLiteral("CAPS"));
-    m_panels[3]->setText(QStringLiteral("NUM"));
-    m_panels[4]->setText(ProductNames::statusPanel);
+    setPanelText(2, QStringLiteral("CAPS"));
+    setPanelText(3, QStringLiteral("NUM"));
+    setPanelText(4, ProductNames::statusPanel);
+    // Read whole, however narrow the panel.
+    m_panels[4]->setAccessibleName(ProductNames::statusPanel);
     connect(&ticker, &StatusTicker::changed, this, &DocumentStatusBar::showTicker);
     showTicker();
 }
@@ -57,11 +63,37 @@ QLabel *DocumentStatusBar::panel(int index) const
     return m_panels.value(index);
 }
 
+bool DocumentStatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        const int index = m_panels.indexOf(static_cast<QLabel *>(watched));
+        if (index >= 0)
+            fitPanelText(index);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentStatusBar::setPanelText(int index, const QString &text)
+{
+    m_texts[index] = text;
+    fitPanelText(index);
+}
+
+// A centred text wider than its panel would lose both its ends; it loses its end to an ellipsis
+// instead. Before the panel is laid out it holds the whole text.
+void DocumentStatusBar::fitPanelText(int index)
+{
+    QLabel *label = m_panels[index];
+    const int width = label->contentsRect().width() - 2 * label->margin();
+    const QString &text = m_texts[index];
+    label->setText(label->width() > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(width, 0)) : text);
+}
+
 void DocumentStatusBar::showTicker()
 {
-    m_panels[0]->setText(m_ticker.time());
+    setPanelText(0, m_ticker.time());
     m_panels[0]->setAccessibleName(QStringLiteral("Time ") + m_ticker.time());
-    m_panels[1]->setText(m_ticker.date());
+    setPanelText(1, m_ticker.date());
     m_panels[1]->setAccessibleName(QStringLiteral("Date ") + m_ticker.date());
     const auto locks = m_ticker.locks();
     // A lock that is off, or cannot be read, is drawn dimmed, and read out as off.

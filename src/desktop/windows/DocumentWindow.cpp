@@ -55,6 +55,9 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
     m_text->setGeometry(Twips::toPixelsX(textLeft, *this), Twips::toPixelsY(textTop, *this),
                         Twips::toPixelsX(textWidth, *this), Twips::toPixelsY(textHeight, *this));
     m_status->setFixedHeight(Twips::toPixelsY(statusHeight, *this));
+    // The text area keeps its height even where the window is too short for it below a wrapped
+    // toolbar; the status bar, opaque and above it, keeps its own place.
+    m_status->raise();
     connect(m_toolbar, &TagToolbar::commandClicked, this, [this](Command command) { m_events.run(command, this); });
     connect(m_toolbar, &TagToolbar::leaveRequested, this, [this] { m_text->setFocus(Qt::OtherFocusReason); });
     connect(m_text, &ScintillaTextArea::filesDropped, this, &DocumentWindow::openDropped);

@@ -124,6 +124,10 @@ Document *MainWindow::createDocument()
 DocumentWindow *MainWindow::activeDocumentWindow() const
 {
     QMdiSubWindow *sub = m_area->currentSubWindow();
+    // When another program takes the focus the area lets go of its window before the frame hears
+    // it is inactive, and names none meanwhile: the window last active still holds the document.
+    if (!sub && !m_area->subWindowList().isEmpty())
+        sub = m_area->subWindowList(QMdiArea::ActivationHistoryOrder).constLast();
     return sub ? qobject_cast<DocumentWindow *>(sub->widget()) : nullptr;
 }
 
