@@ -260,6 +260,10 @@ struct FakePlatform
     FakeRecentFileItems recentItems {log};
     FakeSettingsStore settings {log};
 
-    Platform platform() { return {frame, fileDialog, files, folders, messages, pointer, printer, process, recentItems, settings}; }
+    // The fakes, with the file layer given in place of the fake one (the real one, say) when there is one.
+    Platform platform(FileSystem *realFiles = nullptr)
+    {
+        return {frame, fileDialog, realFiles ? *realFiles : files, folders, messages, pointer, printer, process, recentItems, settings};
+    }
     FakeDocument *document(int index) { return frame.documents.at(std::size_t(index)).get(); }
 };

@@ -320,10 +320,7 @@ void LocalFilesTest::openedAndSavedGainsOneLineEnd()
 {
     FakePlatform fake;
     LocalFileSystem files;
-    Platform platform = fake.platform();
-    Platform real {platform.frame, platform.fileDialog, files, platform.folders, platform.messages, platform.pointer, platform.printer,
-                   platform.process, platform.recentItems, platform.settings};
-    Program program(real);
+    Program program(fake.platform(&files));
     program.startUp();
     const QString original = path(QStringLiteral("original.htm"));
     const QString copy = path(QStringLiteral("copy.htm"));
@@ -439,10 +436,7 @@ void LocalFilesTest::twoWindowsOnOneFile()
     QFETCH(bool, inPlace);
     FakePlatform fake;
     LocalFileSystem files;
-    Platform platform = fake.platform();
-    Platform real {platform.frame, platform.fileDialog, files, platform.folders, platform.messages, platform.pointer, platform.printer,
-                   platform.process, platform.recentItems, platform.settings};
-    Program program(real);
+    Program program(fake.platform(&files));
     program.startUp();
     const QString page = path(QStringLiteral("index.htm"));
     writeFile(page, "<P>as it was</P>\r\n");
