@@ -1,5 +1,7 @@
 #include "FileChooser.h"
 
+#include "FileListView.h"
+
 #include "core/commands/ObjectNames.h"
 #include "FolderListing.h"
 
@@ -22,7 +24,6 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeView>
 
 namespace {
 
@@ -85,7 +86,7 @@ QToolButton *FileChooser::toolButton(QStyle::StandardPixmap picture, const QStri
 
 void FileChooser::buildView()
 {
-    m_view = new QTreeView(this);
+    m_view = new FileListView(this);
     m_view->setObjectName(ObjectNames::treeView);
     m_view->setModel(m_listing);
     m_view->setRootIsDecorated(false);

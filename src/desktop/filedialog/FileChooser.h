@@ -4,12 +4,12 @@
 #include <QStyle>
 #include <QStringList>
 
+class FileListView;
 class FolderListing;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class QTreeView;
 
 // The Open and Save dialogs: a folder's listing, a name box and the one file type the program
 // writes. The listing is made on a worker thread (FolderListing), so a folder of 100,000 files
@@ -66,7 +66,7 @@ private:
     QComboBox *m_lookIn = nullptr;
     QToolButton *m_up = nullptr;
     QToolButton *m_newFolder = nullptr;
-    QTreeView *m_view = nullptr;
+    FileListView *m_view = nullptr;
     QLineEdit *m_nameBox = nullptr;
     QComboBox *m_types = nullptr;
     QString m_chosen;
