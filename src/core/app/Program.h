@@ -4,13 +4,13 @@
 #include "RunEnd.h"
 #include "SaveChangesQuestion.h"
 #include "core/commands/Command.h"
-#include "core/ports/EndRequests.h"
-#include "core/ports/ProgramEvents.h"
-#include "core/ports/DocumentCreator.h"
 #include "core/files/DocumentFiles.h"
 #include "core/files/RecentFiles.h"
+#include "core/ports/DocumentCreator.h"
+#include "core/ports/EndRequests.h"
 #include "core/ports/OpenDocuments.h"
 #include "core/ports/Platform.h"
+#include "core/ports/ProgramEvents.h"
 
 #include <QtGlobal>
 
