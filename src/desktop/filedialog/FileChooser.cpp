@@ -4,6 +4,7 @@
 
 #include "core/commands/ObjectNames.h"
 #include "FolderListing.h"
+#include "NameCompletion.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ void FileChooser::build()
     m_types = new QComboBox(this);
     m_types->setObjectName(ObjectNames::fileTypeCombo);
     m_types->addItem(m_type.caption);
+    m_completion = new NameCompletion(m_nameBox, *m_listing, m_type.patterns, this);
     layOut();
     connectParts();
     m_nameBox->setFocus();
@@ -152,6 +154,8 @@ void FileChooser::connectParts()
     connect(m_view, &QTreeView::activated, this, [this](const QModelIndex &index) { enterRow(index.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FileChooser::takeSelectedName);
     connect(m_nameBox, &QLineEdit::textEdited, this, &FileChooser::selectTyped);
+    connect(m_completion, &NameCompletion::folderTaken, this, &FileChooser::setFolder);
+    connect(m_completion, &NameCompletion::fileTaken, this, &FileChooser::selectTyped);
     connect(m_listing, &FolderListing::rowsInserted, this, [this] {
         if (!m_view->currentIndex().isValid())
             selectTyped();

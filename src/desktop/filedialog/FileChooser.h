@@ -6,6 +6,7 @@
 
 class FileListView;
 class FolderListing;
+class NameCompletion;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +69,7 @@ private:
     QToolButton *m_newFolder = nullptr;
     FileListView *m_view = nullptr;
     QLineEdit *m_nameBox = nullptr;
+    NameCompletion *m_completion = nullptr;
     QComboBox *m_types = nullptr;
     QString m_chosen;
     bool m_showingSelected = false;  // the name box is being set from the listing, not typed
