@@ -311,7 +311,9 @@ void FileChooser::accept()
         setFolder(path);
         return;
     }
-    if (!m_type.suffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    // The type's extension completes a name saved, and a name to open that is not there as typed.
+    const bool openedAsTyped = m_mode == Mode::Open && QFileInfo::exists(path);
+    if (!openedAsTyped && !m_type.suffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
         path += QLatin1Char('.') + m_type.suffix;
     m_chosen = path;
     QDialog::accept();
