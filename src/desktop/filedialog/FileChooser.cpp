@@ -1,5 +1,6 @@
 #include "FileChooser.h"
 
+#include "FileListMenu.h"
 #include "FileListView.h"
 
 #include "core/commands/ObjectNames.h"
@@ -71,6 +72,7 @@ void FileChooser::build()
     m_types->setObjectName(ObjectNames::fileTypeCombo);
     m_types->addItem(m_type.caption);
     m_completion = new NameCompletion(m_nameBox, *m_listing, m_type.patterns, this);
+    m_menu = new FileListMenu(m_view, this);
     layOut();
     connectParts();
     m_nameBox->setFocus();
@@ -156,6 +158,8 @@ void FileChooser::connectParts()
     connect(m_nameBox, &QLineEdit::textEdited, this, &FileChooser::selectTyped);
     connect(m_completion, &NameCompletion::folderTaken, this, &FileChooser::setFolder);
     connect(m_completion, &NameCompletion::fileTaken, this, &FileChooser::selectTyped);
+    connect(m_menu, &FileListMenu::newFolderWanted, this, &FileChooser::createFolder);
+    connect(m_menu, &FileListMenu::hiddenShownChanged, this, &FileChooser::showHidden);
     connect(m_listing, &FolderListing::rowsInserted, this, [this] {
         if (!m_view->currentIndex().isValid())
             selectTyped();
@@ -236,6 +240,13 @@ void FileChooser::createFolder()
         return;
     }
     setFolder(path);
+}
+
+void FileChooser::showHidden(bool shown)
+{
+    m_listing->setHiddenShown(shown);
+    m_completion->setHiddenShown(shown);
+    m_listing->list(folder(), m_patterns);
 }
 
 void FileChooser::setFileName(const QString &name)
