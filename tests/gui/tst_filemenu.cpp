@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QTimer>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -54,6 +57,29 @@ QAction *item(QMenu *menu, const QString &words)
     return nullptr;
 }
 
+QToolButton *newFolderButton(QWidget *dialog)
+{
+    return dialog->findChild<QToolButton *>(QStringLiteral("newFolderButton"));
+}
+
+// Acts on the modal window of that type once it is up, and closes it: polled, since it blocks.
+template<class Window> void whenUp(std::function<void(Window *)> act)
+{
+    auto *poll = new QTimer;
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, polls, act] {
+        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+        if (!window && ++*polls < 3000)
+            return;
+        if (window) {
+            act(window);
+            window->reject();
+        }
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
 } // namespace
 
 // The Open dialog's list: its context menu, and hidden files shown for one dialog.
@@ -68,6 +94,9 @@ private slots:
     void theContextMenuHasNewFolderAndHiddenFiles();
     void hiddenFilesShowAndHideForThisDialogAlone_data();
     void hiddenFilesShowAndHideForThisDialogAlone();
+    void newFolderIsOfferedWhereAFolderCanBeMade_data();
+    void newFolderIsOfferedWhereAFolderCanBeMade();
+    void theNewFolderQuestionShowsItsTitleWhole();
 
 private:
     QString path(const QString &relative) const { return QDir::cleanPath(m_tree->filePath(relative)); }
@@ -170,6 +199,60 @@ void FileMenuTest::hiddenFilesShowAndHideForThisDialogAlone()
     dialog = open(path(QStringLiteral("work")));
     QVERIFY(dialog);
     QCOMPARE(listed(dialog), sorted(shown));
+}
+
+void FileMenuTest::newFolderIsOfferedWhereAFolderCanBeMade_data()
+{
+    QTest::addColumn<QString>("folder");  // in the test's tree; an absolute path stands for itself
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("asRoot");     // whether the case means anything to root, who may write anywhere
+    QTest::newRow("a folder of the user's") << "work" << true << true;
+    // A folder no one may make folders in, as the system answers even root.
+    QTest::newRow("a folder of the system's") << "/proc/sys" << false << true;
+    QTest::newRow("a folder the user may not write") << "locked" << false << false;
+}
+
+void FileMenuTest::newFolderIsOfferedWhereAFolderCanBeMade()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, offered);
+    QFETCH(bool, asRoot);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("locked"))));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString shown = QDir::isAbsolutePath(folder) ? folder : path(folder);
+    if (!asRoot && QFileInfo(shown).isWritable())
+        QSKIP("run as root, who may write to any folder of the user's");
+    FileChooser *dialog = open(shown);
+    QVERIFY(dialog);
+    QCOMPARE(newFolderButton(dialog)->isEnabled(), offered);
+    QMenu *menu = contextMenu(dialog);
+    QVERIFY(menu);
+    QCOMPARE(item(menu, QStringLiteral("New Folder"))->isEnabled(), offered);
+    menu->close();
+    // Back in a folder of the user's, it is offered again.
+    dialog->setFolder(path(QStringLiteral("work")));
+    QVERIFY(newFolderButton(dialog)->isEnabled());
+    QFile::setPermissions(path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void FileMenuTest::theNewFolderQuestionShowsItsTitleWhole()
+{
+    FileChooser *dialog = open(path(QStringLiteral("work")));
+    QVERIFY(dialog);
+    QString title;
+    int width = 0;
+    int needed = 0;
+    whenUp<QInputDialog>([&](QInputDialog *question) {
+        title = question->windowTitle();
+        width = question->width();
+        // The title in bold, with room for the window's icon and three buttons beside it.
+        QFont bold = question->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(title) + 6 * QFontMetrics(bold).height();
+    });
+    newFolderButton(dialog)->click();
+    QCOMPARE(title, QStringLiteral("Create New Folder"));
+    QCOMPARE_GE(width, needed);
 }
 
 QTEST_MAIN(FileMenuTest)

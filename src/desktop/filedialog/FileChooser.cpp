@@ -6,6 +6,7 @@
 #include "core/commands/ObjectNames.h"
 #include "FolderListing.h"
 #include "NameCompletion.h"
+#include "NewFolderQuestion.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QDateTime>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +186,10 @@ void FileChooser::setFolder(const QString &folder)
     const QString shown = QDir::cleanPath(QDir(folder).absolutePath());
     showFolderIn(shown);
     m_listing->list(shown, m_patterns);
+    // New Folder is not offered where no folder can be made.
+    const bool folderPossible = NewFolderQuestion::possibleIn(shown);
+    m_newFolder->setEnabled(folderPossible);
+    m_menu->setNewFolderEnabled(folderPossible);
 }
 
 void FileChooser::showFolderIn(const QString &folder)
@@ -225,9 +229,9 @@ void FileChooser::enterRow(int row)
 
 void FileChooser::createFolder()
 {
-    bool given = false;
-    const QString name = QInputDialog::getText(this, qtWords("Create New Folder"), tr("Name of the new folder:"),
-                                               QLineEdit::Normal, qtWords("New Folder"), &given);
+    NewFolderQuestion question(this, qtWords("Create New Folder"), tr("Name of the new folder:"), qtWords("New Folder"));
+    const bool given = question.exec() == QDialog::Accepted;
+    const QString name = question.textValue();
     if (!given || name.trimmed().isEmpty())
         return;
     const QString path = resolved(name);
