@@ -355,6 +355,7 @@ void FileDialogTest::openTakesATypedNameThatIsThereAsTyped_data()
     QTest::newRow("both there: as typed") << Mode::Open << QStringList {"page", "page.htm"} << "page" << "work/page";
     QTest::newRow("neither there") << Mode::Open << QStringList() << "page" << "work/page.htm";
     QTest::newRow("another extension") << Mode::Open << QStringList {"notes.txt"} << "notes.txt" << "work/notes.txt";
+    QTest::newRow("a device is no page") << Mode::Open << QStringList() << "/dev/null" << "/dev/null.htm";
     QTest::newRow("Save adds .htm to a name there") << Mode::Save << QStringList {"README"} << "README" << "work/README.htm";
     QTest::newRow("Save adds .htm to a name not there") << Mode::Save << QStringList() << "page" << "work/page.htm";
 }
@@ -373,7 +374,7 @@ void FileDialogTest::openTakesATypedNameThatIsThereAsTyped()
     const std::optional<QString> answer = run(mode, QString(), Answer {typed}, seen);
     QCOMPARE(seen.folder, path(QStringLiteral("work")));
     QVERIFY(seen.closedByAccept);
-    QCOMPARE(answer, std::optional<QString>(path(chosen)));
+    QCOMPARE(answer, std::optional<QString>(QDir::isAbsolutePath(chosen) ? chosen : path(chosen)));
 }
 
 void FileDialogTest::saveOpensInTheFolderOfTheGivenPath()

@@ -326,8 +326,9 @@ void FileChooser::accept()
         setFolder(path);
         return;
     }
-    // The type's extension completes a name saved, and a name to open that is not there as typed.
-    const bool openedAsTyped = m_mode == Mode::Open && QFileInfo::exists(path);
+    // The type's extension completes a name saved, and a name to open that is no file as typed;
+    // devices, FIFOs and sockets are no pages, as the listing leaves them out.
+    const bool openedAsTyped = m_mode == Mode::Open && QFileInfo(path).isFile();
     if (!openedAsTyped && !m_type.suffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
         path += QLatin1Char('.') + m_type.suffix;
     m_chosen = path;

@@ -114,6 +114,8 @@ void NameCompletion::offer()
     }
     const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) {
+        // A folder typed again later is read again, as it is then.
+        m_readFolder.clear();
         show(listedStartingWith(typed));
         return;
     }
