@@ -23,11 +23,12 @@ QSize NewFolderQuestion::sizeHint() const
 
 int NewFolderQuestion::widthForTitle(const QWidget &window, const QString &title)
 {
-    // Title bars mostly set their title in bold; each button is about two lines of text square.
+    // Title bars mostly set their title in bold; the icon and each button take about two lines of
+    // text square, and the title keeps a margin on either side.
     QFont bold = window.font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+    return metrics.horizontalAdvance(title) + 10 * metrics.height();
 }
 
 bool NewFolderQuestion::possibleIn(const QString &folder)
