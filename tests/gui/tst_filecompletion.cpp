@@ -109,8 +109,8 @@ void FileCompletionTest::cleanup()
 
 FileChooser *FileCompletionTest::open(FileChooser::Mode mode, const QString &folder)
 {
-    m_dialog = std::make_unique<FileChooser>(nullptr, mode,
-                                             FileChooser::FileType {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
+    const FileChooser::FileType pages {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")};
+    m_dialog = std::make_unique<FileChooser>(nullptr, mode, pages);
     m_dialog->setFolder(path(folder));
     m_dialog->show();
     if (!QTest::qWaitForWindowActive(m_dialog.get()) || !QTest::qWaitFor([this] { return !m_dialog->listing().isListing(); }))

@@ -45,7 +45,8 @@ QMenu *contextMenu(FileChooser *dialog)
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &click);
     QMenu *menu = nullptr;
-    return QTest::qWaitFor([&menu] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }) ? menu : nullptr;
+    const bool up = QTest::qWaitFor([&menu] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
+    return up ? menu : nullptr;
 }
 
 QAction *item(QMenu *menu, const QString &words)
@@ -127,8 +128,8 @@ void FileMenuTest::cleanup()
 
 FileChooser *FileMenuTest::open(const QString &folder)
 {
-    m_dialog = std::make_unique<FileChooser>(nullptr, FileChooser::Mode::Open,
-                                             FileChooser::FileType {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
+    const FileChooser::FileType pages {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")};
+    m_dialog = std::make_unique<FileChooser>(nullptr, FileChooser::Mode::Open, pages);
     m_dialog->setFolder(folder);
     m_dialog->show();
     if (!QTest::qWaitForWindowActive(m_dialog.get()))
@@ -183,8 +184,9 @@ void FileMenuTest::hiddenFilesShowAndHideForThisDialogAlone()
             menu->close();
             return;
         }
-        QWidget *focus = toggle == Toggle::NameBoxKeys ? static_cast<QWidget *>(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                                                       : fileList(dialog);
+        QWidget *focus = fileList(dialog);
+        if (toggle == Toggle::NameBoxKeys)
+            focus = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_H, Qt::ControlModifier);
     };

@@ -157,7 +157,8 @@ void FolderListing::list(const QString &folder, const QStringList &patterns)
 
     auto job = std::make_shared<Job>();
     m_job = job;
-    const QDir::Filters shown = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | (m_hiddenShown ? QDir::Hidden : QDir::Filters());
+    const QDir::Filters shown =
+        QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | (m_hiddenShown ? QDir::Hidden : QDir::Filters());
     m_workers.start([this, job, folder, patterns, shown] {
         auto entries = std::make_shared<std::vector<Entry>>(listEntries(folder, patterns, shown, m_looks, job->cancelled));
         if (job->cancelled)
