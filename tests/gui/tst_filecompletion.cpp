@@ -74,6 +74,8 @@ private slots:
     void theNamesThatStartAsTypedAreOffered();
     void keysMoveIntoTheOfferAndTakeIt_data();
     void keysMoveIntoTheOfferAndTakeIt();
+    void hiddenNamesAreOfferedOnceShown_data();
+    void hiddenNamesAreOfferedOnceShown();
 
 private:
     QString path(const QString &relative) const { return QDir::cleanPath(m_tree->filePath(relative)); }
@@ -199,6 +201,30 @@ void FileCompletionTest::keysMoveIntoTheOfferAndTakeIt()
     if (!offeredAfter.isEmpty())
         QTRY_COMPARE(offered(dialog), offeredAfter);
     QCOMPARE(offered(dialog), offeredAfter);
+}
+
+void FileCompletionTest::hiddenNamesAreOfferedOnceShown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("offered");  // in any order
+    QTest::newRow("in the folder shown") << ".hid" << QStringList {".hidden.htm"};
+    QTest::newRow("in a folder typed") << "~/site/" << QStringList {".secret.htm", "index.htm"};
+}
+
+void FileCompletionTest::hiddenNamesAreOfferedOnceShown()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, offered);
+    FileChooser *dialog = open(FileChooser::Mode::Open, QStringLiteral("work"));
+    QVERIFY(dialog);
+    QTest::keyClick(nameBox(dialog), Qt::Key_H, Qt::ControlModifier);
+    QTRY_VERIFY(dialog->listing().rowCount() > 0 && !dialog->listing().isListing());
+    type(typed);
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(sorted(::offered(dialog)), offered);
 }
 
 QTEST_MAIN(FileCompletionTest)
