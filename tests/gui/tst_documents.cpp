@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "desktop/filedialog/FileChooser.h"
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "desktop/widgets/TagToolbar.h"
 #include "desktop/windows/DocumentWindow.h"
@@ -36,6 +37,7 @@ private:
     QSet<QKeySequence> m_shortcuts;   // of menu items, window actions and pane keys
     QSet<QKeySequence> m_barKeys;     // what the toolbar answers while a button has the focus
     QSet<QKeySequence> m_areaKeys;    // that bring another document window to the front, tried
+    QSet<QKeySequence> m_dialogKeys;  // of the Open and Save dialog's actions, while it shows
 };
 
 namespace {
@@ -158,6 +160,11 @@ void DocumentsTest::initTestCase()
         m_shortcuts << shortcut->key();
     for (Qt::Key key : TagToolbar::keys())
         m_barKeys << QKeySequence(key);
+    const FileChooser dialog(nullptr, FileChooser::Mode::Open, {});
+    for (const QAction *action : dialog.actions()) {
+        for (const QKeySequence &key : action->shortcuts())
+            m_dialogKeys << key;
+    }
     editor.fileNew();
     QTRY_COMPARE(QApplication::focusWidget(), editor.active()->textControl());
     for (const AreaKey &key : areaKeys) {
@@ -190,7 +197,8 @@ void DocumentsTest::documentsNameWhatTheProgramHas()
     }
     for (const QString &name : keysIn(text)) {
         const QKeySequence key = keyOf(name);
-        if (key.isEmpty() || !(m_shortcuts.contains(key) || m_barKeys.contains(key) || m_areaKeys.contains(key)))
+        if (key.isEmpty()
+            || !(m_shortcuts.contains(key) || m_barKeys.contains(key) || m_areaKeys.contains(key) || m_dialogKeys.contains(key)))
             unknown << name;
     }
     // The toolbar's "arrow keys" are its four.

@@ -180,6 +180,8 @@ private slots:
     void openAcceptsANameThatDoesNotExist();
     void typedNameWithoutExtensionGetsHtm_data();
     void typedNameWithoutExtensionGetsHtm();
+    void openTakesATypedNameThatIsThereAsTyped_data();
+    void openTakesATypedNameThatIsThereAsTyped();
     void saveOpensInTheFolderOfTheGivenPath();
     void saveWithABareNameOpensInTheLastFolder_data();
     void saveWithABareNameOpensInTheLastFolder();
@@ -339,6 +341,40 @@ void FileDialogTest::typedNameWithoutExtensionGetsHtm()
     QCOMPARE(seen.folder, path(folder));
     QVERIFY(seen.closedByAccept);
     QCOMPARE(chosen, std::optional<QString>(path(folder + QLatin1Char('/') + expected)));
+}
+
+void FileDialogTest::openTakesATypedNameThatIsThereAsTyped_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QStringList>("there");  // files in "work", the folder the dialog shows
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("a file without extension") << Mode::Open << QStringList {"README"} << "README" << "work/README";
+    QTest::newRow("its full path") << Mode::Open << QStringList {"README"} << "FULL/work/README" << "work/README";
+    QTest::newRow("the .htm of a name not there") << Mode::Open << QStringList {"page.htm"} << "page" << "work/page.htm";
+    QTest::newRow("both there: as typed") << Mode::Open << QStringList {"page", "page.htm"} << "page" << "work/page";
+    QTest::newRow("neither there") << Mode::Open << QStringList() << "page" << "work/page.htm";
+    QTest::newRow("another extension") << Mode::Open << QStringList {"notes.txt"} << "notes.txt" << "work/notes.txt";
+    QTest::newRow("a device is no page") << Mode::Open << QStringList() << "/dev/null" << "/dev/null.htm";
+    QTest::newRow("Save adds .htm to a name there") << Mode::Save << QStringList {"README"} << "README" << "work/README.htm";
+    QTest::newRow("Save adds .htm to a name not there") << Mode::Save << QStringList() << "page" << "work/page.htm";
+}
+
+void FileDialogTest::openTakesATypedNameThatIsThereAsTyped()
+{
+    QFETCH(Mode, mode);
+    QFETCH(QStringList, there);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    for (QString &name : there)
+        name.prepend(QStringLiteral("work/"));
+    QVERIFY(makeFiles(there));
+    typed.replace(QStringLiteral("FULL/"), m_folder->path() + QLatin1Char('/'));
+    Seen seen;
+    const std::optional<QString> answer = run(mode, QString(), Answer {typed}, seen);
+    QCOMPARE(seen.folder, path(QStringLiteral("work")));
+    QVERIFY(seen.closedByAccept);
+    QCOMPARE(answer, std::optional<QString>(QDir::isAbsolutePath(chosen) ? chosen : path(chosen)));
 }
 
 void FileDialogTest::saveOpensInTheFolderOfTheGivenPath()

@@ -1,9 +1,12 @@
 #include "FileChooser.h"
 
+#include "FileListMenu.h"
 #include "FileListView.h"
 
 #include "core/commands/ObjectNames.h"
 #include "FolderListing.h"
+#include "NameCompletion.h"
+#include "NewFolderQuestion.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QDateTime>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,8 @@ void FileChooser::build()
     m_types = new QComboBox(this);
     m_types->setObjectName(ObjectNames::fileTypeCombo);
     m_types->addItem(m_type.caption);
+    m_completion = new NameCompletion(m_nameBox, *m_listing, m_type.patterns, this);
+    m_menu = new FileListMenu(m_view, this);
     layOut();
     connectParts();
     m_nameBox->setFocus();
@@ -152,6 +156,10 @@ void FileChooser::connectParts()
     connect(m_view, &QTreeView::activated, this, [this](const QModelIndex &index) { enterRow(index.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FileChooser::takeSelectedName);
     connect(m_nameBox, &QLineEdit::textEdited, this, &FileChooser::selectTyped);
+    connect(m_completion, &NameCompletion::folderTaken, this, &FileChooser::setFolder);
+    connect(m_completion, &NameCompletion::fileTaken, this, &FileChooser::selectTyped);
+    connect(m_menu, &FileListMenu::newFolderWanted, this, &FileChooser::createFolder);
+    connect(m_menu, &FileListMenu::hiddenShownChanged, this, &FileChooser::showHidden);
     connect(m_listing, &FolderListing::rowsInserted, this, [this] {
         if (!m_view->currentIndex().isValid())
             selectTyped();
@@ -178,6 +186,10 @@ void FileChooser::setFolder(const QString &folder)
     const QString shown = QDir::cleanPath(QDir(folder).absolutePath());
     showFolderIn(shown);
     m_listing->list(shown, m_patterns);
+    // New Folder is not offered where no folder can be made.
+    const bool folderPossible = NewFolderQuestion::possibleIn(shown);
+    m_newFolder->setEnabled(folderPossible);
+    m_menu->setNewFolderEnabled(folderPossible);
 }
 
 void FileChooser::showFolderIn(const QString &folder)
@@ -217,9 +229,9 @@ void FileChooser::enterRow(int row)
 
 void FileChooser::createFolder()
 {
-    bool given = false;
-    const QString name = QInputDialog::getText(this, qtWords("Create New Folder"), tr("Name of the new folder:"),
-                                               QLineEdit::Normal, qtWords("New Folder"), &given);
+    NewFolderQuestion question(this, qtWords("Create New Folder"), tr("Name of the new folder:"), qtWords("New Folder"));
+    const bool given = question.exec() == QDialog::Accepted;
+    const QString name = question.textValue();
     if (!given || name.trimmed().isEmpty())
         return;
     const QString path = resolved(name);
@@ -232,6 +244,13 @@ void FileChooser::createFolder()
         return;
     }
     setFolder(path);
+}
+
+void FileChooser::showHidden(bool shown)
+{
+    m_listing->setHiddenShown(shown);
+    m_completion->setHiddenShown(shown);
+    m_listing->list(folder(), m_patterns);
 }
 
 void FileChooser::setFileName(const QString &name)
@@ -307,7 +326,10 @@ void FileChooser::accept()
         setFolder(path);
         return;
     }
-    if (!m_type.suffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    // The type's extension completes a name saved, and a name to open that is no file as typed;
+    // devices, FIFOs and sockets are no pages, as the listing leaves them out.
+    const bool openedAsTyped = m_mode == Mode::Open && QFileInfo(path).isFile();
+    if (!openedAsTyped && !m_type.suffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
         path += QLatin1Char('.') + m_type.suffix;
     m_chosen = path;
     QDialog::accept();

@@ -4,8 +4,10 @@
 #include <QStyle>
 #include <QStringList>
 
+class FileListMenu;
 class FileListView;
 class FolderListing;
+class NameCompletion;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +54,7 @@ private:
     void layOut();
     void connectParts();
     void createFolder();
+    void showHidden(bool shown);
     void showFolderIn(const QString &folder);
     void enterParent();
     void enterRow(int row);
@@ -68,6 +71,8 @@ private:
     QToolButton *m_newFolder = nullptr;
     FileListView *m_view = nullptr;
     QLineEdit *m_nameBox = nullptr;
+    NameCompletion *m_completion = nullptr;
+    FileListMenu *m_menu = nullptr;
     QComboBox *m_types = nullptr;
     QString m_chosen;
     bool m_showingSelected = false;  // the name box is being set from the listing, not typed

@@ -69,13 +69,13 @@ private:
 
 // Runs on the listing thread. Nothing here opens an entry: the iterator reads the folder and stats
 // each name, and the type comes from the name.
-std::vector<Entry> listEntries(const QString &folder, const QStringList &patterns, const KindAndNameIconProvider &looks,
-                               const std::atomic_bool &cancelled)
+std::vector<Entry> listEntries(const QString &folder, const QStringList &patterns, QDir::Filters shown,
+                               const KindAndNameIconProvider &looks, const std::atomic_bool &cancelled)
 {
     std::vector<Entry> entries;
-    // Hidden entries, FIFOs, sockets, devices and links that lead nowhere stay out; folders are
-    // listed whatever their names.
-    QDirIterator found(folder, patterns, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    // FIFOs, sockets, devices and links that lead nowhere stay out, and hidden entries unless asked
+    // for; folders are listed whatever their names.
+    QDirIterator found(folder, patterns, shown);
     while (!cancelled.load(std::memory_order_relaxed) && found.hasNext()) {
         found.next();
         const QFileInfo info = found.fileInfo();
@@ -157,8 +157,10 @@ void FolderListing::list(const QString &folder, const QStringList &patterns)
 
     auto job = std::make_shared<Job>();
     m_job = job;
-    m_workers.start([this, job, folder, patterns] {
-        auto entries = std::make_shared<std::vector<Entry>>(listEntries(folder, patterns, m_looks, job->cancelled));
+    const QDir::Filters shown =
+        QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | (m_hiddenShown ? QDir::Hidden : QDir::Filters());
+    m_workers.start([this, job, folder, patterns, shown] {
+        auto entries = std::make_shared<std::vector<Entry>>(listEntries(folder, patterns, shown, m_looks, job->cancelled));
         if (job->cancelled)
             return;
         QMetaObject::invokeMethod(this, [this, job, entries] { takeListing(job, *entries); }, Qt::QueuedConnection);

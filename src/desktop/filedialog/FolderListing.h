@@ -29,6 +29,8 @@ public:
     // The rows of an earlier listing go at once, and what is left of its work is dropped.
     void list(const QString &folder, const QStringList &patterns);
     QString folder() const { return m_folder; }
+    // Whether the next listings take in the names that start with a dot.
+    void setHiddenShown(bool shown) { m_hiddenShown = shown; }
     // Until listed() is emitted.
     bool isListing() const { return m_listing; }
 
@@ -78,6 +80,7 @@ private:
 
     QString m_folder;
     bool m_listing = false;
+    bool m_hiddenShown = false;
     int m_sortColumn = Name;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<Entry> m_entries;
