@@ -99,6 +99,8 @@ void RecoveryWriter::removeAll()
         if (RecoveryNames::runOf(name) == m_run && !RecoveryNames::isLock(name))
             ::unlinkat(m_folder, name.constData(), 0);
     }
+    // Removed for good, so that a power cut after a normal end brings back nothing to offer.
+    syncFolder();
 }
 
 void RecoveryWriter::discard(const QStringList &ids)
@@ -115,7 +117,8 @@ void RecoveryWriter::discardOne(const QByteArray &name)
     RecoveryRunLock lock;
     if (lock.holdIfGone(m_folder, run) != RecoveryRunLock::State::Gone)
         return;
-    ::unlinkat(m_folder, name.constData(), 0);
+    if (::unlinkat(m_folder, name.constData(), 0) == 0)
+        syncFolder();
     const QList<QByteArray> names = RecoveryFolder::names(m_folder);
     const auto isRunsCopy = [&run](const QByteArray &other) {
         return RecoveryNames::runOf(other) == run && RecoveryNames::isCopy(other);
@@ -127,6 +130,7 @@ void RecoveryWriter::discardOne(const QByteArray &name)
             ::unlinkat(m_folder, other.constData(), 0);
     }
     lock.remove(m_folder);
+    syncFolder();
 }
 
 void RecoveryWriter::sync(qint64 now, bool all)
