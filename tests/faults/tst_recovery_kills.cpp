@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -18,14 +19,17 @@ constexpr qsizetype BigSize = 8 << 20;
 
 // Tells the test, through a pipe, of each write the system has taken ('w'), each sync of a whole copy
 // or the folder ('s'), each sync of a journal ('f'), and the start of writing a whole large copy ('b').
+// Where held, the first journal sync or large write waits, once it has begun, until let go.
 class TellingOutput : public FileOutput
 {
 public:
     explicit TellingOutput(int pipe) : m_pipe(pipe) {}
     ssize_t writeAt(int fd, const char *data, size_t count, off_t offset) override
     {
-        if (count >= size_t(BigSize))
+        if (count >= size_t(BigSize)) {
             tell('b');
+            waitWhileHeld();
+        }
         const ssize_t put = FileOutput::writeAt(fd, data, count, offset);
         if (put > 0)
             tell('w');
@@ -39,13 +43,23 @@ public:
     }
     int flushData(int fd) override
     {
+        waitWhileHeld();
         const int result = FileOutput::flushData(fd);
         tell('f');
         return result;
     }
 
+    std::atomic<bool> held {false};
+    std::atomic<bool> waiting {false};
+
 private:
     void tell(char what) { (void)::write(m_pipe, &what, 1); }
+    void waitWhileHeld()
+    {
+        waiting = true;
+        while (held)
+            ::usleep(1000);
+    }
     int m_pipe;
 };
 
@@ -65,13 +79,19 @@ QByteArray textAfter(int count)
     return text;
 }
 
+// What holds the worker up while the child types on: nothing, a journal sync, another document's copy.
+enum class During { Nothing, SlowSync, OtherBigCopy };
+
 struct Moment
 {
     int edits;     // how many edits the child makes before it waits
     char token;    // the kill comes once the child told this ...
     int nth;       // ... this many times
     bool bigCopy;  // after its edits, the child starts a whole copy of BigSize bytes
+    During during = During::Nothing;  // and then makes LateEdits more edits ('e' once they are made)
 };
+
+constexpr int LateEdits = 20;
 
 } // namespace
 Q_DECLARE_METATYPE(Moment)
@@ -97,6 +117,9 @@ void RecoveryKillsTest::killedRunLeavesItsText_data()
     QTest::newRow("after 30 edits, before their sync") << Moment {30, 'w', 31, false};
     QTest::newRow("after 30 edits and their sync") << Moment {30, 'f', 1, false};
     QTest::newRow("while a large whole copy is written") << Moment {10, 'b', 1, true};
+    QTest::newRow("typing on while a journal sync is slow") << Moment {30, 'e', 1, false, During::SlowSync};
+    QTest::newRow("typing on while another document's large copy is written")
+        << Moment {30, 'e', 1, false, During::OtherBigCopy};
 }
 
 void RecoveryKillsTest::killedRunLeavesItsText()
@@ -121,6 +144,16 @@ void RecoveryKillsTest::killedRunLeavesItsText()
             store.keepEdits(1, Label, {{startText().size() + i, 0, QByteArray(1, char(i % 256))}});
         if (moment.bigCopy)
             store.keepText(1, Label, QByteArray(BigSize, 'x'));
+        if (moment.during != During::Nothing) {
+            output.held = true;
+            if (moment.during == During::OtherBigCopy)
+                store.keepText(2, Label, QByteArray(BigSize, 'y'));
+            while (!output.waiting)
+                ::usleep(1000);
+            for (int i = moment.edits; i < moment.edits + LateEdits; ++i)
+                store.keepEdits(1, Label, {{startText().size() + i, 0, QByteArray(1, char(i % 256))}});
+            (void)::write(told[1], "e", 1);
+        }
         ::pause();
         ::_exit(0);
     }
@@ -156,6 +189,10 @@ void RecoveryKillsTest::killedRunLeavesItsText()
     QCOMPARE(found[0].label.caption, Label.caption);
     if (moment.bigCopy && found[0].text.size() == BigSize) {
         QCOMPARE(found[0].text, QByteArray(BigSize, 'x'));
+        return;
+    }
+    if (moment.during != During::Nothing) {
+        QCOMPARE(found[0].text, textAfter(moment.edits + LateEdits));
         return;
     }
     // Every journal write the system took is there, and at most one more whose telling the kill cut off.
