@@ -29,6 +29,11 @@ void RecoveryWriter::keepText(int key, const RecoveryStore::Label &label, const 
         const std::lock_guard<std::mutex> guard(m_copiesMutex);
         m_copies.erase(key);
     }
+    // A copy over the size the next run reads would be written for nothing.
+    if (bytes.size() > RecoveryCopyFormat::MaxBytes) {
+        fail(EFBIG);
+        return;
+    }
     if (const int error = writeWhole(key, bytes, file)) {
         fail(error);
         return;
@@ -76,6 +81,12 @@ void RecoveryWriter::keepEdits(int key, const RecoveryStore::Label &label, const
     if (found == m_copies.end())
         return;
     Copy &copy = found->second;
+    // Past the size the next run reads, the whole copy would be lost: it stays as it is instead.
+    if (copy.size + record.size() > RecoveryCopyFormat::MaxBytes) {
+        fail(EFBIG);
+        m_copies.erase(found);
+        return;
+    }
     if (const int error = m_output.writeWhole(copy.file.get(), record, off_t(copy.size))) {
         // A part of a record written would spoil every record after it: this journal ends here.
         fail(error);

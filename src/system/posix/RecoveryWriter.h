@@ -27,6 +27,7 @@ public:
     RecoveryWriter(int folder, const QByteArray &run, FileOutput &output);
 
     // A whole new copy: a fresh name, the bytes, fsync, rename over the old copy, the folder synced.
+    // Neither a copy nor its journal grows past the size the next run reads back (a failure, EFBIG).
     void keepText(int key, const RecoveryStore::Label &label, const QByteArray &text);
     // Appended to the copy's journal at once (a kill keeps what the system was given); synced later.
     // Ignored for a key without a sound copy: its next whole copy brings it back.
