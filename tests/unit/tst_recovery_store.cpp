@@ -78,9 +78,11 @@ class FullOutput : public FileOutput
 public:
     ssize_t writeAt(int, const char *, size_t, off_t) override
     {
+        ++calls;
         errno = ENOSPC;
         return -1;
     }
+    std::atomic<int> calls {0};
 };
 
 // Kills the child on every way out of a test, so that a failed check leaves no process holding the output.
@@ -576,7 +578,7 @@ void RecoveryStoreTest::firstFailureIsToldOnce()
     QTRY_VERIFY(!(failure += store.takeFailure()).isEmpty());
     QCOMPARE(failure, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     store.keepText(3, Untitled, "again");
-    QTest::qWait(50);
+    QTRY_COMPARE(output.calls.load(), 3);
     QCOMPARE(store.takeFailure(), QString());
     QVERIFY(copies().isEmpty());
 }
