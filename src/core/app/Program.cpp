@@ -158,3 +158,11 @@ void Program::documentClosed(Document &document)
     m_table.forget(&document);
     m_runEnd.documentClosed();
 }
+
+void Program::documentEdited(Document &, qsizetype, qsizetype, const QByteArray &)
+{
+}
+
+void Program::documentBackToSaved(Document &)
+{
+}

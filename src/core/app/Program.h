@@ -40,6 +40,8 @@ public:
     void documentResized(Document &document, bool minimized, int innerWidthTwips, int innerHeightTwips) override;
     bool documentMayClose(Document &document) override;
     void documentClosed(Document &document) override;
+    void documentEdited(Document &document, qsizetype position, qsizetype removed, const QByteArray &inserted) override;
+    void documentBackToSaved(Document &document) override;
 
     void sessionSaving(SessionSave &save) override;
     void sessionEnds() override;
