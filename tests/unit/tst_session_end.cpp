@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "FakePlatform.h"
 #include "core/app/Messages.h"
+#include "core/app/RecoveryCopies.h"
 #include "core/app/RunEnd.h"
 #include "core/ports/ChangesQuestion.h"
 #include "core/ports/EndRequests.h"
@@ -200,7 +201,10 @@ struct Editor
     FakeOpenDocuments documents;
     FakeQuestion question {log};
     FakeProcess process {log};
-    RunEnd end {documents, question, process};
+    FakeRecoveryStore recovery;
+    FakeMessageBox messages {log};
+    RecoveryCopies copies {recovery, messages};
+    RunEnd end {documents, question, process, copies};
 };
 
 // What comes from outside while the first question of Exit is up, or while a logout waits for leave to ask.

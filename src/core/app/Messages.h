@@ -18,4 +18,12 @@ inline QString saveChanges(const QString &name)
     return QStringLiteral("Do you want to save the changes to %1?").arg(named);
 }
 
+// Told once when copies of unsaved changes cannot be kept; reason is the system's description.
+inline QString noRecoveryCopies(const QString &reason)
+{
+    return QStringLiteral("Velloran cannot keep recovery copies of unsaved changes: %1\n\n"
+                          "If the program does not end properly, changes made since the last save are lost.")
+        .arg(reason);
+}
+
 } // namespace Messages

@@ -14,8 +14,10 @@
 
 Program::Program(const Platform &platform)
     : m_platform(platform), m_recent(platform.settings, platform.recentItems), m_files(platform, *this, m_recent),
-      m_question(platform.frame, platform.messages, m_files), m_runEnd(*this, m_question, platform.process)
+      m_question(platform.frame, platform.messages, m_files), m_copies(platform.recovery, platform.messages),
+      m_runEnd(*this, m_question, platform.process, m_copies)
 {
+    m_files.whenSaved([this](Document &document) { m_copies.drop(document); });
 }
 
 void Program::startUp()
@@ -156,13 +158,17 @@ bool Program::documentMayClose(Document &document)
 void Program::documentClosed(Document &document)
 {
     m_table.forget(&document);
+    m_copies.drop(document);
     m_runEnd.documentClosed();
 }
 
-void Program::documentEdited(Document &, qsizetype, qsizetype, const QByteArray &)
+void Program::documentEdited(Document &document, qsizetype position, qsizetype removed, const QByteArray &inserted)
 {
+    m_runEnd.documentEdited();
+    m_copies.edited(document, {position, removed, inserted});
 }
 
-void Program::documentBackToSaved(Document &)
+void Program::documentBackToSaved(Document &document)
 {
+    m_copies.drop(document);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentTable.h"
+#include "RecoveryCopies.h"
 #include "RunEnd.h"
 #include "SaveChangesQuestion.h"
 #include "core/commands/Command.h"
@@ -58,5 +59,6 @@ private:
     RecentFiles m_recent;
     DocumentFiles m_files;
     SaveChangesQuestion m_question;
+    RecoveryCopies m_copies;
     RunEnd m_runEnd;
 };

@@ -15,6 +15,8 @@ public:
     virtual ~MessageBox() = default;
 
     virtual void show(const QString &message, Icon icon, const QString &title) = 0;
+    // The same box, put up once the event at hand is done: for what is found in the middle of an edit.
+    virtual void showLater(const QString &message, Icon icon, const QString &title) = 0;
     virtual UnsavedChoice askUnsaved(const QString &message, const QString &title) = 0;
     // A warning with that button and Cancel, which is the default (Escape too): true to go on.
     virtual bool askReplace(const QString &message, GoOnButton button, const QString &title) = 0;

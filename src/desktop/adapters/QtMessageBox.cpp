@@ -16,6 +16,11 @@ void QtMessageBox::show(const QString &message, Icon icon, const QString &title)
     box.exec();
 }
 
+void QtMessageBox::showLater(const QString &message, Icon icon, const QString &title)
+{
+    QMetaObject::invokeMethod(&m_parent, [this, message, icon, title] { show(message, icon, title); }, Qt::QueuedConnection);
+}
+
 MessageBox::UnsavedChoice QtMessageBox::askUnsaved(const QString &message, const QString &title)
 {
     QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,

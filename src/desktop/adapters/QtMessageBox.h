@@ -11,6 +11,7 @@ public:
     explicit QtMessageBox(QWidget &parent);
 
     void show(const QString &message, Icon icon, const QString &title) override;
+    void showLater(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
     bool askReplace(const QString &message, GoOnButton button, const QString &title) override;
 
