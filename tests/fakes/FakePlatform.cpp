@@ -129,6 +129,13 @@ void FakeMessageBox::showLater(const QString &message, Icon icon, const QString 
     shownLater.append({message, icon, title});
 }
 
+MessageBox::RecoverChoice FakeMessageBox::askRecover(const QString &message, const QString &)
+{
+    m_log.add(QStringLiteral("recover question"));
+    recoverAsked << message;
+    return recoverChoices.isEmpty() ? RecoverChoice::Later : recoverChoices.takeFirst();
+}
+
 MessageBox::UnsavedChoice FakeMessageBox::askUnsaved(const QString &message, const QString &title)
 {
     m_log.add(QStringLiteral("ask %1").arg(message));

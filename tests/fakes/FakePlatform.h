@@ -150,6 +150,7 @@ public:
     void showLater(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
     bool askReplace(const QString &message, GoOnButton button, const QString &title) override;
+    RecoverChoice askRecover(const QString &message, const QString &title) override;
 
     struct Replace { QString message; GoOnButton button; QString title; };
 
@@ -161,6 +162,8 @@ public:
     // Answers to the question before a save replaces a file, in order; with none left the save goes
     // on, as it did before it asked.
     QList<bool> replaceAnswers;
+    QStringList recoverAsked;
+    QList<RecoverChoice> recoverChoices;  // answers to the offer of recovered documents; Later when none is left
     // Runs while the question is on screen, so a test can look at what the user sees then.
     std::function<void()> whileAsking;
 

@@ -31,7 +31,7 @@ struct Editor
     Editor()
     {
         program.startUp();
-        fake.recovery.calls.clear();
+        fake.recovery.calls.removeOne(QStringLiteral("left behind"));
     }
 
     FakeDocument &first() { return *fake.document(0); }
@@ -138,6 +138,7 @@ void Editor::logout(bool allows)
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(MessageBox::RecoverChoice)
 
 class RecoveryCopiesTest : public QObject
 {
@@ -149,6 +150,9 @@ private slots:
     void theCopyHoldsTheTextAndItsName();
     void aStoreThatRefusesIsToldOfOnce_data();
     void aStoreThatRefusesIsToldOfOnce();
+    void startUpWithoutCopiesLooksOnce();
+    void startUpOffersWhatWasLeft_data();
+    void startUpOffersWhatWasLeft();
 };
 
 void RecoveryCopiesTest::whatTheStoreIsTold_data()
@@ -241,6 +245,72 @@ void RecoveryCopiesTest::aStoreThatRefusesIsToldOfOnce()
     QCOMPARE(editor.fake.messages.shownLater.size(), 1);
     QVERIFY(editor.fake.messages.shownLater[0].message.contains(refusal.isEmpty() ? QStringLiteral("Disk full") : refusal));
     QVERIFY(editor.fake.messages.shown.isEmpty());
+}
+
+void RecoveryCopiesTest::startUpWithoutCopiesLooksOnce()
+{
+    FakePlatform fake;
+    Program program(fake.platform());
+    program.startUp();
+    QCOMPARE(fake.recovery.calls, QStringList {"left behind"});
+    QVERIFY(fake.messages.recoverAsked.isEmpty());
+    QCOMPARE(fake.frame.documents.size(), std::size_t(1));
+}
+
+void RecoveryCopiesTest::startUpOffersWhatWasLeft_data()
+{
+    QTest::addColumn<MessageBox::RecoverChoice>("choice");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("windows");
+    QTest::newRow("Recover: this run's copies first, then the old ones go")
+        << MessageBox::RecoverChoice::Recover << QStringList {"left behind", "open", "text 1", "text 2", "discard 7-a 7-b"} << 3;
+    QTest::newRow("Discard: they go") << MessageBox::RecoverChoice::Discard << QStringList {"left behind", "discard 7-a 7-b"} << 1;
+    QTest::newRow("Later: they stay") << MessageBox::RecoverChoice::Later << QStringList {"left behind"} << 1;
+}
+
+void RecoveryCopiesTest::startUpOffersWhatWasLeft()
+{
+    QFETCH(MessageBox::RecoverChoice, choice);
+    QFETCH(QStringList, calls);
+    QFETCH(int, windows);
+    FakePlatform fake;
+    const QByteArray everyByte = Editor::everyByte();
+    fake.recovery.found = {{QStringLiteral("7-a"), {QStringLiteral("/home/user/page.htm"), QStringLiteral("/HOME/USER/PAGE.HTM"), true}, everyByte},
+                           {QStringLiteral("7-b"), {QString(), QStringLiteral("Untitled:4"), true}, QByteArray("typed")}};
+    fake.files.files.insert(QStringLiteral("/home/user/page.htm"), QByteArray("on disk"));
+    fake.messages.recoverChoices = {choice};
+    Program program(fake.platform());
+    program.startUp();
+
+    QCOMPARE(fake.messages.recoverAsked,
+             QStringList {"Velloran did not end properly. 2 documents with unsaved changes can be recovered:\n\n"
+                          "/home/user/page.htm\nUntitled:4"});
+    // The first document is on screen, its caret placed, before the question.
+    const qsizetype asked = fake.log.entries.indexOf(QStringLiteral("recover question"));
+    QCOMPARE(fake.log.entries.mid(asked - 3, 3), (QStringList {"pointer 300,300", "caret 66", "show 1"}));
+    QCOMPARE(fake.recovery.calls, calls);
+    QCOMPARE(int(fake.frame.documents.size()), windows);
+    QCOMPARE(fake.files.files.value(QStringLiteral("/home/user/page.htm")), QByteArray("on disk"));
+    if (windows == 1)
+        return;
+    FakeDocument &page = *fake.document(1);
+    FakeDocument &untitled = *fake.document(2);
+    QCOMPARE(page.area.text(), everyByte);
+    QCOMPARE(page.filePath(), QStringLiteral("/home/user/page.htm"));
+    QCOMPARE(page.caption(), QStringLiteral("/HOME/USER/PAGE.HTM"));
+    QCOMPARE(untitled.area.text(), QByteArray("typed"));
+    QCOMPARE(untitled.filePath(), QString());
+    QCOMPARE(untitled.caption(), QStringLiteral("Untitled:3"));
+    QVERIFY(page.isModified() && untitled.isModified() && !fake.document(0)->isModified());
+    QCOMPARE(fake.recovery.copies.value(1), everyByte);
+    QCOMPARE(fake.recovery.labels.value(1).filePath, QStringLiteral("/home/user/page.htm"));
+    QCOMPARE(fake.recovery.copies.value(2), QByteArray("typed"));
+
+    // Exit asks about both before anything is lost.
+    fake.messages.choices = {Choice::Cancel};
+    QVERIFY(!program.exitProgram());
+    QCOMPARE(fake.messages.asked.size(), 1);
+    QCOMPARE(fake.messages.asked[0].message, QStringLiteral("Do you want to save the changes to \"/home/user/page.htm\"?"));
 }
 
 QTEST_GUILESS_MAIN(RecoveryCopiesTest)

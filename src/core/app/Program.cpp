@@ -28,6 +28,56 @@ void Program::startUp()
     if (Document *first = createDocumentWindow())
         first->show();
     m_recent.loadRecentMenu();
+    offerRecovery();
+}
+
+void Program::offerRecovery()
+{
+    const QList<RecoveryStore::Found> found = m_platform.recovery.leftBehind();
+    if (found.isEmpty())
+        return;
+    QStringList names;
+    for (const RecoveryStore::Found &copy : found) {
+        const QString name = copy.label.filePath.isEmpty() ? copy.label.caption : copy.label.filePath;
+        names << (name.isEmpty() ? QStringLiteral("Untitled document") : name);
+    }
+    QStringList gone;
+    switch (m_platform.messages.askRecover(Messages::recoverDocuments(names), ProductNames::title)) {
+    case MessageBox::RecoverChoice::Recover:
+        // Each recovered text is this run's copy before the old one goes.
+        for (const RecoveryStore::Found &copy : found) {
+            if (recoverDocument(copy))
+                gone << copy.id;
+        }
+        break;
+    case MessageBox::RecoverChoice::Discard:
+        for (const RecoveryStore::Found &copy : found)
+            gone << copy.id;
+        break;
+    case MessageBox::RecoverChoice::Later:
+        break;
+    }
+    if (!gone.isEmpty())
+        m_platform.recovery.discard(gone);
+}
+
+bool Program::recoverDocument(const RecoveryStore::Found &found)
+{
+    Document *document = createDocumentWindow();
+    if (!document)
+        return false;
+    document->textArea().loadBytes(found.text);
+    if (found.label.filePath.isEmpty()) {
+        document->setCaption(QStringLiteral("Untitled:") + QString::number(m_table.slotCount()));
+    } else {
+        // Its file stays as it is on disk: the first save asks before it replaces it.
+        document->setCaption(found.label.caption);
+        document->setFilePath(found.label.filePath);
+    }
+    document->setModified(true);
+    document->show();
+    m_copies.keepWhole(*document);
+    return true;
 }
 
 void Program::newUntitledDocument()

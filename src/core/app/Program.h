@@ -52,6 +52,10 @@ public:
 
 private:
     void documentStart(Document &document);
+    // Offers back the documents that a run which did not end properly left in the recovery store.
+    void offerRecovery();
+    // A window holding a left copy's text, named as its document was; false when none could be made.
+    bool recoverDocument(const RecoveryStore::Found &found);
     QList<Document *> openDocuments() const override { return m_table.openDocuments(); }
 
     Platform m_platform;

@@ -14,6 +14,7 @@ public:
     void showLater(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
     bool askReplace(const QString &message, GoOnButton button, const QString &title) override;
+    RecoverChoice askRecover(const QString &message, const QString &title) override;
 
 private:
     QWidget &m_parent;
