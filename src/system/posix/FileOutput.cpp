@@ -15,6 +15,11 @@ int FileOutput::flush(int fd)
     return ::fsync(fd);
 }
 
+int FileOutput::flushData(int fd)
+{
+    return ::fdatasync(fd);
+}
+
 int FileOutput::writeWhole(int fd, const QByteArray &bytes, off_t offset)
 {
     for (qsizetype done = 0; done < bytes.size();) {

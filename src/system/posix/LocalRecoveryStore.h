@@ -1,15 +1,34 @@
 #pragma once
 
+#include "FileOutput.h"
+#include "RecoveryRunLock.h"
 #include "core/ports/RecoveryStore.h"
 
 #include <QString>
 
-// The private copies of changed documents, kept as files in a folder of the user's own.
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class RecoveryFolder;
+class RecoveryWriter;
+
+// The private copies of changed documents, kept as files in a folder of the user's own (0700, each
+// copy 0600) and written by a thread of their own in the order asked, so that a large document
+// never holds up typing. The store must be destroyed before the process ends normally: that waits
+// for the writing asked for.
 class LocalRecoveryStore : public RecoveryStore
 {
 public:
     explicit LocalRecoveryStore(const QString &folder);
+    // Writing and syncing through output, as a test sees them.
+    LocalRecoveryStore(const QString &folder, FileOutput &output);
     ~LocalRecoveryStore() override;
+    LocalRecoveryStore(const LocalRecoveryStore &) = delete;
+    LocalRecoveryStore &operator=(const LocalRecoveryStore &) = delete;
 
     // $XDG_STATE_HOME/velloran/recovery, or ~/.local/state/velloran/recovery where that is unset or relative.
     static QString defaultFolder();
@@ -24,5 +43,35 @@ public:
     void discard(const QStringList &ids) override;
 
 private:
+    struct Request
+    {
+        enum class Kind { Text, Edits, Drop, Close, Discard };
+        Kind kind;
+        int key = 0;
+        Label label;
+        QByteArray text;
+        QList<Edit> edits;
+        QStringList ids;
+    };
+
+    void ask(Request &&request);
+    void work();
+    void handle(std::deque<Request> &requests);
+    static qint64 now();
+
     QString m_folder;
+    FileOutput m_ownOutput;
+    FileOutput *m_output = &m_ownOutput;
+    std::optional<QString> m_opened;
+    std::unique_ptr<RecoveryFolder> m_place;
+    QByteArray m_run;
+    RecoveryRunLock m_lock;
+    std::unique_ptr<RecoveryWriter> m_writer;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Request> m_requests;
+    bool m_stopping = false;
+    bool m_closed = false;
+    std::thread m_worker;
 };
