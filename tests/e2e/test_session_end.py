@@ -20,6 +20,7 @@ LOGOUT = "save BOTH 1 any"
 # A save of the session that goes on: no logout follows it.
 CHECKPOINT = "save BOTH 0 any"
 QUESTION_UNTITLED = "Do you want to save the changes to the untitled document?"
+OFFER = "Velloran did not end properly. 1 document with unsaved changes can be recovered:\n\nUntitled document"
 # Never restarted (RestartNever is 3), and a manager that starts it anyway starts it plainly.
 RESTART = {"RestartStyleHint": "3"}
 
@@ -149,6 +150,15 @@ def answered_at_once(s, sm, logout, changed):
     sm.wait_for("save-yourself-done success=1", since=mark)
     harness.expect_equal(protocol(sm, mark), ["save-yourself-done success=1"], f"the logout ({logout})")
     ends_when_told(s, sm, mark)
+    if changed:
+        # Questions refused, the changed text stayed in its recovery copy: the next start offers it.
+        s.program.start()
+        box = s.dialogs.message_box("Velloran")
+        harness.expect_equal(harness.labels(box), [OFFER], "the offer after a logout without questions")
+        harness.press(s.widgets.button("Discard", root=box))
+        s.dialogs.wait_to_close(box)
+        s.display.key("ctrl+e")
+        harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Discard and Ctrl+E")
 
 
 def checkpoint_then_die(s, sm, changed_at_checkpoint):

@@ -264,7 +264,7 @@ void RecoveryCopiesTest::startUpOffersWhatWasLeft_data()
     QTest::addColumn<int>("windows");
     QTest::newRow("Recover: this run's copies first, then the old ones go")
         << MessageBox::RecoverChoice::Recover << QStringList {"left behind", "open", "text 1", "text 2", "discard 7-a 7-b"} << 3;
-    QTest::newRow("Discard: they go") << MessageBox::RecoverChoice::Discard << QStringList {"left behind", "discard 7-a 7-b"} << 1;
+    QTest::newRow("Discard: they go") << MessageBox::RecoverChoice::Discard << QStringList {"left behind", "open", "discard 7-a 7-b"} << 1;
     QTest::newRow("Later: they stay") << MessageBox::RecoverChoice::Later << QStringList {"left behind"} << 1;
 }
 

@@ -58,7 +58,7 @@ void Program::offerRecovery()
         break;
     }
     if (!gone.isEmpty())
-        m_platform.recovery.discard(gone);
+        m_copies.discardLeft(gone);
 }
 
 bool Program::recoverDocument(const RecoveryStore::Found &found)

@@ -76,6 +76,12 @@ void RecoveryCopies::drop(const Document &document)
     tellFailure();
 }
 
+void RecoveryCopies::discardLeft(const QStringList &ids)
+{
+    if (ready())
+        m_store.discard(ids);
+}
+
 void RecoveryCopies::close()
 {
     m_copies.clear();

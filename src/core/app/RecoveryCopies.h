@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class Document;
@@ -28,6 +29,8 @@ public:
     void keepWhole(Document &document);
     // The document holds no changes of its own any more: saved, discarded, closed, back to saved.
     void drop(const Document &document);
+    // Copies that an earlier run left go, through this run's place in the store.
+    void discardLeft(const QStringList &ids);
     // A normal end of the run: no copy is left.
     void close();
 
