@@ -106,6 +106,18 @@ def saved_file_of_every_byte(s, files):
         exit_normally(s, changed=True)
 
 
+def large_file_while_its_copy_is_written(s, files):
+    """Killed right after the first key in a large file, while its whole copy is being written."""
+    path = os.path.join(files, "large.htm")
+    content = bytes(range(1, 256)) * 250
+    harness.write_bytes(path, content)
+    text = killed_while_changed(s, "q", 0, path)
+    answer_offer(s, offer(1, [path]), "Recover")
+    harness.expect_equal(recovered_window(s, path.upper()), text, "the large file's text")
+    harness.fault_case("kill -9", f"a {len(content)}-byte file, at once after its first key", "recovered byte-exact")
+    exit_normally(s, changed=True)
+
+
 def discard_and_later(s, _):
     killed_while_changed(s, "later", 0)
     answer_offer(s, offer(1, ["Untitled document"]), "Later")
@@ -144,6 +156,7 @@ def beside_a_running_copy(s, _):
 CASES = {
     "an untitled document, killed at each moment": untitled_at_moments,
     "a saved file of every byte value, killed at each moment": saved_file_of_every_byte,
+    "a large file, killed while its copy is written": large_file_while_its_copy_is_written,
     "Later, then Discard": discard_and_later,
     "a second program beside the first": beside_a_running_copy,
 }
