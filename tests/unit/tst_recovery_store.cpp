@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -92,6 +93,46 @@ struct ChildKiller
             ::waitpid(pid, nullptr, 0);
     }
 };
+
+void putNumber(QByteArray &out, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A sound journal record inserting zeros that make the text exactly as large as a copy may rebuild,
+// so the file is larger than a copy may be; sparse, so it costs no disk.
+void appendHugeRecord(const QByteArray &path, qsizetype textSize)
+{
+    const quint64 zeros = quint64(RecoveryCopyFormat::MaxBytes - textSize);
+    QByteArray head;
+    head.append(char(2));
+    putNumber(head, 0, 8);  // path
+    putNumber(head, 0, 8);  // caption
+    head.append(char(1));
+    putNumber(head, 1, 8);  // one edit
+    putNumber(head, 0, 8);
+    putNumber(head, 0, 8);
+    putNumber(head, zeros, 8);
+    const size_t payload = size_t(head.size()) + zeros;
+    // calloc's fresh pages read as zeros without being kept in memory.
+    char *whole = static_cast<char *>(std::calloc(payload, 1));
+    QVERIFY(whole);
+    std::memcpy(whole, head.constData(), size_t(head.size()));
+    QByteArray sum;
+    putNumber(sum, RecoveryCopyFormat::crc32(whole, qsizetype(payload)), 4);
+    std::free(whole);
+    QByteArray length;
+    putNumber(length, payload, 4);
+    QFile file(QFile::decodeName(path));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(file.size()));
+    QVERIFY(file.write(length + head) > 0);
+    QVERIFY(file.seek(file.pos() + qint64(zeros)));
+    QCOMPARE(file.write(sum), 4);
+    file.close();
+    QVERIFY(QFileInfo(file).size() > RecoveryCopyFormat::MaxBytes);
+}
 
 const Label Untitled {QString(), QStringLiteral("Untitled1"), true};
 const Label Named {QStringLiteral("/home/u/página.htm"), QStringLiteral("página.htm"), true};
@@ -363,7 +404,8 @@ void RecoveryStoreTest::unsoundCopiesAreSkippedAndLeft()
         bytes.truncate(baseEnd - 1);
         writeFile(copy, bytes);
     } else if (fault == QLatin1StringView("too large")) {
-        QCOMPARE(::truncate(path.constData(), RecoveryCopyFormat::MaxBytes + 1), 0);
+        writeFile(copy, bytes.left(baseEnd));
+        appendHugeRecord(path, text.size());
     } else if (fault == QLatin1StringView("link")) {
         const QString sound = m_dir->filePath(QStringLiteral("sound.copy"));
         QVERIFY(QFile::rename(copy, sound));

@@ -94,7 +94,26 @@ void LocalRecoveryStore::keepText(int key, const Label &label, const QByteArray 
 
 void LocalRecoveryStore::keepEdits(int key, const Label &label, const QList<Edit> &edits)
 {
-    ask({Request::Kind::Edits, key, label, {}, edits, {}});
+    if (!appendNow(key, label, edits))
+        ask({Request::Kind::Edits, key, label, {}, edits, {}});
+}
+
+bool LocalRecoveryStore::appendNow(int key, const Label &label, const QList<Edit> &edits)
+{
+    qsizetype bytes = 0;
+    for (const Edit &edit : edits)
+        bytes += edit.inserted.size();
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        // Held while appending, so that nothing for this copy can be asked or taken in between.
+        const auto pending = m_pending.find(key);
+        if (!m_worker.joinable() || m_closed || bytes > DirectBytes || (pending != m_pending.end() && pending->second > 0))
+            return false;
+        m_writer->keepEdits(key, label, edits, now());
+    }
+    // The worker learns when the journal is due to be synced.
+    m_wake.notify_one();
+    return true;
 }
 
 void LocalRecoveryStore::drop(int key)
@@ -119,6 +138,8 @@ void LocalRecoveryStore::ask(Request &&request)
         if (!m_worker.joinable() || m_closed)
             return;
         m_closed = request.kind == Request::Kind::Close;
+        if (request.kind == Request::Kind::Text || request.kind == Request::Kind::Edits || request.kind == Request::Kind::Drop)
+            ++m_pending[request.key];
         m_requests.push_back(std::move(request));
     }
     m_wake.notify_one();
@@ -191,7 +212,17 @@ void LocalRecoveryStore::handle(std::deque<Request> &requests)
             m_writer->discard(request.ids);
             break;
         }
+        handled(request);
     }
+}
+
+void LocalRecoveryStore::handled(const Request &request)
+{
+    if (request.kind != Request::Kind::Text && request.kind != Request::Kind::Edits && request.kind != Request::Kind::Drop)
+        return;
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    if (--m_pending[request.key] == 0)
+        m_pending.erase(request.key);
 }
 
 QList<RecoveryStore::Found> LocalRecoveryStore::leftBehind()

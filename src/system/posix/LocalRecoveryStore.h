@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,8 +19,9 @@ class RecoveryWriter;
 
 // The private copies of changed documents, kept as files in a folder of the user's own (0700, each
 // copy 0600) and written by a thread of their own in the order asked, so that a large document
-// never holds up typing. The store must be destroyed before the process ends normally: that waits
-// for the writing asked for.
+// never holds up typing. A small batch of edits to a copy with nothing waiting before it is appended
+// at once by the caller, so a kill a moment later still finds it. The store must be destroyed before
+// the process ends normally: that waits for the writing asked for.
 class LocalRecoveryStore : public RecoveryStore
 {
 public:
@@ -54,7 +56,12 @@ private:
         QStringList ids;
     };
 
+    // The largest journal record the caller appends itself; a larger one waits for the worker.
+    static constexpr qsizetype DirectBytes = 64 * 1024;
+
     void ask(Request &&request);
+    bool appendNow(int key, const Label &label, const QList<Edit> &edits);
+    void handled(const Request &request);
     void work();
     void handle(std::deque<Request> &requests);
     static qint64 now();
@@ -71,6 +78,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Request> m_requests;
+    // For each document, how many of its requests are asked and not yet handled.
+    std::map<int, int> m_pending;
     bool m_stopping = false;
     bool m_closed = false;
     std::thread m_worker;

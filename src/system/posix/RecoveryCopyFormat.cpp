@@ -166,7 +166,7 @@ std::optional<RecoveryCopyFormat::Content> RecoveryCopyFormat::read(const QByteA
 {
     qsizetype at = MagicSize;
     quint64 version = 0;
-    if (bytes.size() > MaxBytes || !bytes.startsWith(QByteArray(Magic, MagicSize)) || !takeNumber(bytes, at, 4, version)
+    if (!bytes.startsWith(QByteArray(Magic, MagicSize)) || !takeNumber(bytes, at, 4, version)
         || version != Version)
         return std::nullopt;
     QByteArray payload;

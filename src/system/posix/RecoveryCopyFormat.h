@@ -21,7 +21,7 @@ public:
         QByteArray text;
     };
 
-    // The largest copy read back, and the largest text it may rebuild: 256 MiB.
+    // The largest copy read back (a larger one is not read at all), and the largest text it may rebuild: 256 MiB.
     static constexpr qint64 MaxBytes = qint64(256) << 20;
 
     // The file's start: magic, version and the base record.

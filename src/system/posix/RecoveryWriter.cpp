@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 RecoveryWriter::RecoveryWriter(int folder, const QByteArray &run, FileOutput &output)
     : m_folder(folder), m_run(run), m_output(output)
@@ -24,11 +25,20 @@ void RecoveryWriter::keepText(int key, const RecoveryStore::Label &label, const 
     const QByteArray bytes = RecoveryCopyFormat::base(label, text);
     FileDescriptor file;
     // The old copy's file stays sound until the new one replaces it; its journal ends with it.
-    m_copies.erase(key);
+    {
+        const std::lock_guard<std::mutex> guard(m_copiesMutex);
+        m_copies.erase(key);
+    }
+    // A copy over the size the next run reads would be written for nothing.
+    if (bytes.size() > RecoveryCopyFormat::MaxBytes) {
+        fail(EFBIG);
+        return;
+    }
     if (const int error = writeWhole(key, bytes, file)) {
         fail(error);
         return;
     }
+    const std::lock_guard<std::mutex> guard(m_copiesMutex);
     m_copies[key] = Copy {std::move(file), bytes.size(), false};
 }
 
@@ -65,11 +75,18 @@ int RecoveryWriter::writeWhole(int key, const QByteArray &bytes, FileDescriptor 
 void RecoveryWriter::keepEdits(int key, const RecoveryStore::Label &label, const QList<RecoveryStore::Edit> &edits,
                                qint64 now)
 {
+    const QByteArray record = RecoveryCopyFormat::journal(label, edits);
+    const std::lock_guard<std::mutex> guard(m_copiesMutex);
     const auto found = m_copies.find(key);
     if (found == m_copies.end())
         return;
     Copy &copy = found->second;
-    const QByteArray record = RecoveryCopyFormat::journal(label, edits);
+    // Past the size the next run reads, the whole copy would be lost: it stays as it is instead.
+    if (copy.size + record.size() > RecoveryCopyFormat::MaxBytes) {
+        fail(EFBIG);
+        m_copies.erase(found);
+        return;
+    }
     if (const int error = m_output.writeWhole(copy.file.get(), record, off_t(copy.size))) {
         // A part of a record written would spoil every record after it: this journal ends here.
         fail(error);
@@ -86,19 +103,27 @@ void RecoveryWriter::keepEdits(int key, const RecoveryStore::Label &label, const
 
 void RecoveryWriter::drop(int key)
 {
-    m_copies.erase(key);
+    {
+        const std::lock_guard<std::mutex> guard(m_copiesMutex);
+        m_copies.erase(key);
+    }
     if (::unlinkat(m_folder, RecoveryNames::copy(m_run, key).constData(), 0) == 0)
         syncFolder();
 }
 
 void RecoveryWriter::removeAll()
 {
-    m_copies.clear();
-    m_firstUnsynced = m_lastWrite = -1;
+    {
+        const std::lock_guard<std::mutex> guard(m_copiesMutex);
+        m_copies.clear();
+        m_firstUnsynced = m_lastWrite = -1;
+    }
     for (const QByteArray &name : RecoveryFolder::names(m_folder)) {
         if (RecoveryNames::runOf(name) == m_run && !RecoveryNames::isLock(name))
             ::unlinkat(m_folder, name.constData(), 0);
     }
+    // Removed for good, so that a power cut after a normal end brings back nothing to offer.
+    syncFolder();
 }
 
 void RecoveryWriter::discard(const QStringList &ids)
@@ -115,7 +140,8 @@ void RecoveryWriter::discardOne(const QByteArray &name)
     RecoveryRunLock lock;
     if (lock.holdIfGone(m_folder, run) != RecoveryRunLock::State::Gone)
         return;
-    ::unlinkat(m_folder, name.constData(), 0);
+    if (::unlinkat(m_folder, name.constData(), 0) == 0)
+        syncFolder();
     const QList<QByteArray> names = RecoveryFolder::names(m_folder);
     const auto isRunsCopy = [&run](const QByteArray &other) {
         return RecoveryNames::runOf(other) == run && RecoveryNames::isCopy(other);
@@ -127,22 +153,38 @@ void RecoveryWriter::discardOne(const QByteArray &name)
             ::unlinkat(m_folder, other.constData(), 0);
     }
     lock.remove(m_folder);
+    syncFolder();
 }
 
 void RecoveryWriter::sync(qint64 now, bool all)
 {
-    const qint64 due = syncDue();
-    if (due < 0 || (!all && now < due))
-        return;
-    for (auto &[key, copy] : m_copies) {
-        if (copy.unsynced && m_output.flushData(copy.file.get()) != 0)
-            fail(errno);
-        copy.unsynced = false;
+    // Each journal is synced through a descriptor of its own, so a drop meanwhile closes nothing in use.
+    std::vector<FileDescriptor> journals;
+    {
+        const std::lock_guard<std::mutex> guard(m_copiesMutex);
+        const qint64 due = dueLocked();
+        if (due < 0 || (!all && now < due))
+            return;
+        for (auto &[key, copy] : m_copies) {
+            if (copy.unsynced)
+                journals.emplace_back(::fcntl(copy.file.get(), F_DUPFD_CLOEXEC, 0));
+            copy.unsynced = false;
+        }
+        m_firstUnsynced = m_lastWrite = -1;
     }
-    m_firstUnsynced = m_lastWrite = -1;
+    for (const FileDescriptor &journal : journals) {
+        if (!journal.isOpen() || m_output.flushData(journal.get()) != 0)
+            fail(errno);
+    }
 }
 
 qint64 RecoveryWriter::syncDue() const
+{
+    const std::lock_guard<std::mutex> guard(m_copiesMutex);
+    return dueLocked();
+}
+
+qint64 RecoveryWriter::dueLocked() const
 {
     return m_firstUnsynced < 0 ? -1 : qMin(m_lastWrite + QuietMs, m_firstUnsynced + LongestMs);
 }
