@@ -78,9 +78,11 @@ class FullOutput : public FileOutput
 public:
     ssize_t writeAt(int, const char *, size_t, off_t) override
     {
+        ++calls;
         errno = ENOSPC;
         return -1;
     }
+    std::atomic<int> calls {0};
 };
 
 // Kills the child on every way out of a test, so that a failed check leaves no process holding the output.
@@ -161,6 +163,8 @@ private slots:
     void unsoundCopiesAreSkippedAndLeft_data();
     void unsoundCopiesAreSkippedAndLeft();
     void aLiveRunsCopiesAreNotOffered();
+    void aGoneRunsLock_data();
+    void aGoneRunsLock();
     void discardAndCloseLeaveNothing();
     void syncsGoThroughTheOutput();
     void journalSyncsWithinTwoSeconds_data();
@@ -476,6 +480,46 @@ void RecoveryStoreTest::aLiveRunsCopiesAreNotOffered()
     QCOMPARE(found[0].text, QByteArray("the other run's text"));
 }
 
+void RecoveryStoreTest::aGoneRunsLock_data()
+{
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("as it was left") << QString() << true;
+    QTest::newRow("removed") << QStringLiteral("removed") << true;
+    QTest::newRow("a link") << QStringLiteral("link") << false;
+    QTest::newRow("another user's") << QStringLiteral("other owner") << false;
+}
+
+void RecoveryStoreTest::aGoneRunsLock()
+{
+    QFETCH(QString, plant);
+    QFETCH(bool, offered);
+    leaveCopy(Untitled, "left");
+    const QString lock = names().filter(QStringLiteral(".lock")).value(0);
+    const QByteArray path = QFile::encodeName(file(lock));
+    if (!plant.isEmpty())
+        QVERIFY(QFile::remove(file(lock)));
+    if (plant == QLatin1StringView("link")) {
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.lock"));
+        writeFile(elsewhere, QByteArray());
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0600), 0);
+        QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), path.constData()), 0);
+    } else if (plant == QLatin1StringView("other owner")) {
+        writeFile(file(lock), QByteArray());
+        QCOMPARE(::chmod(path.constData(), 0600), 0);
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    }
+    const QStringList before = names();
+    LocalRecoveryStore store(folder());
+    QCOMPARE(store.open(), QString());
+    const QList<RecoveryStore::Found> found = store.leftBehind();
+    QCOMPARE(found.size(), offered ? 1 : 0);
+    store.close();
+    if (offered)
+        QCOMPARE(found[0].text, QByteArray("left"));
+    QTRY_COMPARE(names(), before);
+}
+
 void RecoveryStoreTest::discardAndCloseLeaveNothing()
 {
     {
@@ -576,7 +620,7 @@ void RecoveryStoreTest::firstFailureIsToldOnce()
     QTRY_VERIFY(!(failure += store.takeFailure()).isEmpty());
     QCOMPARE(failure, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     store.keepText(3, Untitled, "again");
-    QTest::qWait(50);
+    QTRY_COMPARE(output.calls.load(), 3);
     QCOMPARE(store.takeFailure(), QString());
     QVERIFY(copies().isEmpty());
 }

@@ -52,7 +52,7 @@ FileDescriptor RecoveryFolder::openStep(int parent, const QByteArray &name, cons
     }
     if (!step.isOpen()) {
         const bool link = errno == ELOOP || errno == ENOTDIR;
-        m_reason = link ? QStringLiteral("%1 is not a folder of its own (a link or a file)").arg(QFile::decodeName(path))
+        m_reason = link ? QStringLiteral("%1 is a link or not a folder").arg(QFile::decodeName(path))
                         : QStringLiteral("%1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
