@@ -49,6 +49,7 @@ EditorHarness::EditorHarness()
                               .printer = &fakes.printer,
                               .process = &fakes.process,
                               .settings = &fakes.settings,
+                              .recovery = &fakes.recovery,
                               .sessionManagement = false,
                               .stopSignals = false}),
       program(desktop.program()), files(desktop.platform().files)

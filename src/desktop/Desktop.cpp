@@ -2,6 +2,7 @@
 
 #include "system/posix/LocalFileSystem.h"
 #include "system/posix/LocalFolders.h"
+#include "system/posix/LocalRecoveryStore.h"
 #include "system/posix/StopSignals.h"
 #include "desktop/adapters/QtFileDialog.h"
 #include "desktop/adapters/QtMessageBox.h"
@@ -71,6 +72,7 @@ Platform Desktop::wirePlatform(const DesktopOptions &options, const DesktopOptio
         options.process ? *options.process : make<QtProcess>(),
         frame.recentItems,
         options.settings ? *options.settings : make<QtSettingsStore>(),
+        options.recovery ? *options.recovery : make<LocalRecoveryStore>(LocalRecoveryStore::defaultFolder()),
     };
 }
 

@@ -15,6 +15,7 @@ class Printer;
 class Process;
 class ProgramEvents;
 class RecentFileItems;
+class RecoveryStore;
 class SettingsStore;
 
 // What a caller puts in place of the desktop's own parts, and which of the program's ties to the
@@ -46,6 +47,7 @@ struct DesktopOptions
     Printer *printer = nullptr;
     Process *process = nullptr;
     SettingsStore *settings = nullptr;
+    RecoveryStore *recovery = nullptr;
 
     // The desktop session manager's saves and "die", and the stop signals, reach the program.
     bool sessionManagement = true;

@@ -2,7 +2,9 @@
 cancelled), a Save dialog, a Print dialog that prints, and Exit leave exactly the page saved and the
 settings store of the recent files, as the manual page says; Qt's dialogs keep nothing of their own
 (no QtProject.conf with their history, last folder and sidebar). Every XDG folder points into the home
-folder, so that a file written anywhere the desktop's rules allow shows in the listing."""
+folder, so that a file written anywhere the desktop's rules allow shows in the listing. A second run that types
+into the page keeps a private copy under $XDG_STATE_HOME/velloran/recovery while the change is unsaved; the save
+takes it away, and nothing is left in that folder after the end."""
 
 import os
 import sys
@@ -61,6 +63,37 @@ def dialog_session(s, cups, opened, saved):
     harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Ctrl+E")
 
 
+RECOVERY = ".local/state/velloran/recovery/"
+
+
+def recovery_copies(home):
+    return sorted(path for path in listing(home) if path.startswith(RECOVERY) and path != RECOVERY)
+
+
+def recovery_session(s, env, saved, before):
+    """A page typed into has its private copy while the change is unsaved; the save takes it away, and the
+    end leaves the empty folder alone."""
+    s.program.start(env=env)
+    s.widgets.text_area()
+    s.dialogs.open_file(saved)
+    area = s.widgets.active_text_area()
+    harness.wait_for_equal(lambda: harness.text_bytes(area), PAGE + b"\r\n", "the saved page's text")
+    s.display.type("x")
+    harness.wait_until(lambda: any(p.endswith(".copy") for p in recovery_copies(s.home)), "the changed page's copy")
+    during = recovery_copies(s.home)
+    s.display.key("ctrl+s")
+    s.dialogs.choose_file("Save As", saved)
+    harness.wait_for_equal(lambda: harness.read_bytes(saved), b"x" + PAGE + b"\r\n\r\n", "the page saved again")
+    harness.wait_until(lambda: not any(p.endswith(".copy") for p in recovery_copies(s.home)), "the copy to go after the save")
+    s.display.key("ctrl+e")
+    harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after the save and Ctrl+E")
+    after = listing(s.home)
+    with open(os.path.join(s.artifacts, "home_files-recovery-listing.txt"), "w") as f:
+        f.write("".join(f"{path}\n" for path in during) + "--- after the end\n" + "".join(f"{path}\n" for path in sorted(after)))
+    harness.expect_equal(recovery_copies(s.home), [], "what is left under recovery/ after a normal end")
+    harness.expect_equal(sorted(after - before), [".local/state/velloran/", RECOVERY], "what typing added under $HOME")
+
+
 def main():
     session = harness.Session.from_command_line("home_files", start_program=False)
     with harness.PrivateCups(os.path.join(session.artifacts, "home_files-cups-logs"), queues=[QUEUE]) as cups:
@@ -82,6 +115,7 @@ def main():
                                  [".config/Nimbrel/", ".config/Nimbrel/Nimbrel.conf", "site/Copy.htm"],
                                  "what the session added under $HOME")
             harness.expect_equal(sorted(before - after), [], "what the session took away under $HOME")
+            recovery_session(s, env, saved, after)
 
 
 if __name__ == "__main__":

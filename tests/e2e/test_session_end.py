@@ -2,6 +2,7 @@
 libSM/libICE): at logout it asks for its turn to ask, puts the unsaved-changes questions before the session is
 saved, each with its document in front, and Cancel stops the logout with the text kept; once every question is
 answered it ends, asking nothing more, when told to. Nothing changed, or no questions allowed: it answers at once.
+A checkpoint (a save with no logout) agrees to nothing typed after it: a Die that follows more typing asks.
 Every run registers the same restart: none, and a command without arguments."""
 
 import argparse
@@ -16,7 +17,10 @@ import harness  # noqa: E402
 from session_manager import TestSessionManager  # noqa: E402
 
 LOGOUT = "save BOTH 1 any"
+# A save of the session that goes on: no logout follows it.
+CHECKPOINT = "save BOTH 0 any"
 QUESTION_UNTITLED = "Do you want to save the changes to the untitled document?"
+OFFER = "Velloran did not end properly. 1 document with unsaved changes can be recovered:\n\nUntitled document"
 # Never restarted (RestartNever is 3), and a manager that starts it anyway starts it plainly.
 RESTART = {"RestartStyleHint": "3"}
 
@@ -146,6 +150,40 @@ def answered_at_once(s, sm, logout, changed):
     sm.wait_for("save-yourself-done success=1", since=mark)
     harness.expect_equal(protocol(sm, mark), ["save-yourself-done success=1"], f"the logout ({logout})")
     ends_when_told(s, sm, mark)
+    if changed:
+        # Questions refused, the changed text stayed in its recovery copy: the next start offers it.
+        s.program.start()
+        box = s.dialogs.message_box("Velloran")
+        harness.expect_equal(harness.labels(box), [OFFER], "the offer after a logout without questions")
+        harness.press(s.widgets.button("Discard", root=box))
+        s.dialogs.wait_to_close(box)
+        s.display.key("ctrl+e")
+        harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Discard and Ctrl+E")
+
+
+def checkpoint_then_die(s, sm, changed_at_checkpoint):
+    """A checkpoint agrees to nothing typed after it: a Die after more typing asks, as Exit does."""
+    area = start(s, sm)
+    if changed_at_checkpoint:
+        change(s, area)
+    mark = sm.mark()
+    sm.send(CHECKPOINT)
+    if changed_at_checkpoint:
+        sm.wait_for("interact-request", since=mark)
+        answer(s, question_on_screen(s, sm, mark, QUESTION_UNTITLED), "Discard")
+    sm.wait_for("save-yourself-done success=1", since=mark)
+    sm.send("complete")
+    change(s, area, "z")
+    mark = sm.mark()
+    sm.send("die")
+    box = s.dialogs.message_box("Velloran")
+    harness.expect_equal(harness.labels(box), [QUESTION_UNTITLED], "the question at Die after the checkpoint")
+    answer(s, box, "Cancel")
+    harness.expect_equal(s.program.child.running(), True, "the program after Cancel at Die")
+    s.display.key("ctrl+e")
+    answer(s, s.dialogs.message_box("Velloran"), "Discard")
+    harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Discard")
+    sm.wait_for(lambda e: e in ("closed", "lost"), since=mark)
 
 
 CASES = {
@@ -153,6 +191,8 @@ CASES = {
     "two changed documents": two_changed_documents,
     "nothing changed": lambda s, sm, folder: answered_at_once(s, sm, LOGOUT, changed=False),
     "no questions allowed": lambda s, sm, folder: answered_at_once(s, sm, "save BOTH 1 none", changed=True),
+    "typing after a checkpoint, then Die": lambda s, sm, folder: checkpoint_then_die(s, sm, False),
+    "typing after a checkpoint answered Discard, then Die": lambda s, sm, folder: checkpoint_then_die(s, sm, True),
 }
 
 

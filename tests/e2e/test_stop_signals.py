@@ -1,6 +1,7 @@
 """TERM, INT and HUP sent to the program (kill, a terminal's Ctrl+C or hang-up, a service manager): with nothing
 changed it ends at once with 0; with changed text it asks as Exit does, Cancel keeps it running with its text,
-and a second signal while the question is up ends it at once, dying of that signal."""
+and a second signal while the question is up ends it at once, dying of that signal, its changed text left in a
+recovery copy that the next start offers; a signal while that offer is up ends the program with 0."""
 
 import os
 import signal
@@ -11,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 QUESTION = "Do you want to save the changes to the untitled document?"
+OFFER = "Velloran did not end properly. 1 document with unsaved changes can be recovered:\n\nUntitled document"
 
 
 def send(s, number):
@@ -43,6 +45,16 @@ def changed(s, number):
     s.dialogs.message_box("Velloran")
     send(s, number)
     harness.expect_equal(s.program.wait_for_exit(), -number, f"velloran's exit after a second {number.name}")
+    # Ended unasked, it left its copy, which the next start offers back.
+    s.program.start()
+    box = s.dialogs.message_box("Velloran")
+    harness.expect_equal(harness.labels(box), [OFFER], f"the offer after a second {number.name}")
+    send(s, number)
+    harness.expect_equal(s.program.wait_for_exit(), 0, f"velloran's exit after {number.name} during the offer")
+    s.program.start()
+    harness.press(s.widgets.button("Discard", root=s.dialogs.message_box("Velloran")))
+    s.display.key("ctrl+e")
+    harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Discard and Ctrl+E")
 
 
 CASES = [(nothing_changed, signal.SIGTERM), (changed, signal.SIGTERM), (nothing_changed, signal.SIGINT),

@@ -123,6 +123,19 @@ void FakeMessageBox::show(const QString &message, Icon icon, const QString &titl
     shown.append({message, icon, title});
 }
 
+void FakeMessageBox::showLater(const QString &message, Icon icon, const QString &title)
+{
+    m_log.add(QStringLiteral("message later %1").arg(message));
+    shownLater.append({message, icon, title});
+}
+
+MessageBox::RecoverChoice FakeMessageBox::askRecover(const QString &message, const QString &)
+{
+    m_log.add(QStringLiteral("recover question"));
+    recoverAsked << message;
+    return recoverChoices.isEmpty() ? RecoverChoice::Later : recoverChoices.takeFirst();
+}
+
 MessageBox::UnsavedChoice FakeMessageBox::askUnsaved(const QString &message, const QString &title)
 {
     m_log.add(QStringLiteral("ask %1").arg(message));

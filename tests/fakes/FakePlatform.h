@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeFolders.h"
+#include "FakeRecoveryStore.h"
 #include "FakeTextArea.h"
 #include "core/ports/Document.h"
 #include "core/ports/DocumentFrame.h"
@@ -146,18 +147,23 @@ public:
 
     explicit FakeMessageBox(EventLog &log) : m_log(log) {}
     void show(const QString &message, Icon icon, const QString &title) override;
+    void showLater(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
     bool askReplace(const QString &message, GoOnButton button, const QString &title) override;
+    RecoverChoice askRecover(const QString &message, const QString &title) override;
 
     struct Replace { QString message; GoOnButton button; QString title; };
 
     QList<Shown> shown;
+    QList<Shown> shownLater;
     QList<Shown> asked;
     QList<UnsavedChoice> choices;  // answers to the unsaved-work question, in order
     QList<Replace> replaceAsked;
     // Answers to the question before a save replaces a file, in order; with none left the save goes
     // on, as it did before it asked.
     QList<bool> replaceAnswers;
+    QStringList recoverAsked;
+    QList<RecoverChoice> recoverChoices;  // answers to the offer of recovered documents; Later when none is left
     // Runs while the question is on screen, so a test can look at what the user sees then.
     std::function<void()> whileAsking;
 
@@ -259,11 +265,12 @@ struct FakePlatform
     FakeProcess process {log};
     FakeRecentFileItems recentItems {log};
     FakeSettingsStore settings {log};
+    FakeRecoveryStore recovery;
 
     // The fakes, with the file layer given in place of the fake one (the real one, say) when there is one.
     Platform platform(FileSystem *realFiles = nullptr)
     {
-        return {frame, fileDialog, realFiles ? *realFiles : files, folders, messages, pointer, printer, process, recentItems, settings};
+        return {frame, fileDialog, realFiles ? *realFiles : files, folders, messages, pointer, printer, process, recentItems, settings, recovery};
     }
     FakeDocument *document(int index) { return frame.documents.at(std::size_t(index)).get(); }
 };

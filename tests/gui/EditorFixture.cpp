@@ -22,6 +22,7 @@ EditorFixture::EditorFixture(std::optional<KeyLockState::Locks> locks, SettingsS
                               .printer = &fakes.printer,
                               .process = &fakes.process,
                               .settings = settings ? settings : &fakes.settings,
+                              .recovery = &fakes.recovery,
                               .sessionManagement = false,
                               .stopSignals = false,
                               .themeIcon = false}),

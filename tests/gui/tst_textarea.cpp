@@ -40,6 +40,8 @@ private slots:
     void paste();
     void wrapsWordsWithoutHorizontalBar();
     void rectangularSelectionBecomesOneRun();
+    void editsAreToldByteExact_data();
+    void editsAreToldByteExact();
 
 private:
     void select(qsizetype start, qsizetype length);
@@ -358,6 +360,82 @@ void TextAreaTest::rectangularSelectionBecomesOneRun()
     QTest::keyClick(m_area.get(), Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
     QTRY_COMPARE(send(*m_area, QsciScintillaBase::SCI_GETSELECTIONMODE), long(QsciScintillaBase::SC_SEL_STREAM));
     QCOMPARE(send(*m_area, QsciScintillaBase::SCI_GETSELECTIONS), 1L);
+}
+
+
+enum class Step { Type, Paste, Backspace, DeleteSelection, Undo, Redo, Load, MarkUnmodified };
+Q_DECLARE_METATYPE(Step)
+
+void TextAreaTest::editsAreToldByteExact_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<int>("edits");       // how many were told
+    QTest::addColumn<int>("backToSaved"); // how often Undo or Redo reached the save point
+
+    QTest::newRow("typing and a paste of every byte") << QList<Step> {Step::Type, Step::Paste} << 2 << 0;
+    QTest::newRow("deletions") << QList<Step> {Step::Paste, Step::Backspace, Step::DeleteSelection} << 3 << 0;
+    QTest::newRow("Undo back to the loaded text") << QList<Step> {Step::Type, Step::Paste, Step::Undo, Step::Undo} << 4 << 1;
+    QTest::newRow("Redo away and Undo back again")
+        << QList<Step> {Step::Paste, Step::Undo, Step::Redo, Step::Undo} << 4 << 2;
+    QTest::newRow("a load is no edit") << QList<Step> {Step::Type, Step::Load} << 1 << 0;
+    QTest::newRow("marking the save point is no return to it")
+        << QList<Step> {Step::Type, Step::MarkUnmodified, Step::Type, Step::Undo} << 3 << 1;
+}
+
+void TextAreaTest::editsAreToldByteExact()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(int, edits);
+    QFETCH(int, backToSaved);
+    const QByteArray loaded = QByteArray("ab\0\xFF\r\ncd", 8);
+    m_area->loadBytes(loaded);
+    // The copy the edits are told to, built from them alone.
+    QByteArray copy = loaded;
+    int told = 0;
+    int saved = 0;
+    connect(m_area.get(), &ScintillaTextArea::textEdited, this,
+            [&](qsizetype position, qsizetype removed, const QByteArray &inserted) {
+                ++told;
+                copy.replace(position, removed, inserted);
+            });
+    connect(m_area.get(), &ScintillaTextArea::backToSaved, this, [&] { ++saved; });
+    for (Step step : steps) {
+        switch (step) {
+        case Step::Type:
+            m_area->setSelStart(3);
+            QTest::keyClicks(m_area.get(), QStringLiteral("x"));
+            break;
+        case Step::Paste:
+            m_area->setSelStart(2);
+            m_area->setSelText(everyByte());
+            break;
+        case Step::Backspace:
+            QTest::keyClick(m_area.get(), Qt::Key_Backspace);
+            break;
+        case Step::DeleteSelection:
+            select(1, 200);
+            QTest::keyClick(m_area.get(), Qt::Key_Delete);
+            break;
+        case Step::Undo:
+            m_area->undo();
+            break;
+        case Step::Redo:
+            m_area->redo();
+            break;
+        case Step::Load:
+            m_area->loadBytes(everyByte());
+            copy = everyByte();
+            break;
+        case Step::MarkUnmodified:
+            m_area->setUnmodified();
+            break;
+        }
+        // Told once the event that made the change is done.
+        QCoreApplication::processEvents();
+        QCOMPARE(copy, m_area->text());
+    }
+    QCOMPARE(told, edits);
+    QCOMPARE(saved, backToSaved);
 }
 
 QTEST_MAIN(TextAreaTest)

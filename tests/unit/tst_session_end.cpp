@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "FakePlatform.h"
 #include "core/app/Messages.h"
+#include "core/app/RecoveryCopies.h"
 #include "core/app/RunEnd.h"
 #include "core/ports/ChangesQuestion.h"
 #include "core/ports/EndRequests.h"
@@ -200,7 +201,10 @@ struct Editor
     FakeOpenDocuments documents;
     FakeQuestion question {log};
     FakeProcess process {log};
-    RunEnd end {documents, question, process};
+    FakeRecoveryStore recovery;
+    FakeMessageBox messages {log};
+    RecoveryCopies copies {recovery, messages};
+    RunEnd end {documents, question, process, copies};
 };
 
 // What comes from outside while the first question of Exit is up, or while a logout waits for leave to ask.
@@ -223,6 +227,8 @@ private slots:
     void whatComesWhileALogoutWaitsForLeaveWaitsForIt_data();
     void whatComesWhileALogoutWaitsForLeaveWaitsForIt();
     void aLaterCancelledLogoutTakesTheAgreementBack();
+    void aChangeAfterTheAgreementTakesItBack_data();
+    void aChangeAfterTheAgreementTakesItBack();
     void stopSignals_data();
     void stopSignals();
     void aSignalDuringACloseQuestionEndsAfterTheClose_data();
@@ -370,6 +376,52 @@ void SessionEndTest::aLaterCancelledLogoutTakesTheAgreementBack()
     editor.end.sessionEnds();
     QCOMPARE(editor.seen(), QStringList {askFirst});
     QCOMPARE(editor.process.exits, 0);
+}
+
+void SessionEndTest::aChangeAfterTheAgreementTakesItBack_data()
+{
+    QTest::addColumn<QList<int>>("changed");        // at the session's save
+    QTest::addColumn<bool>("allows");
+    QTest::addColumn<QList<Choice>>("choices");     // at the save, then at Die
+    QTest::addColumn<bool>("typedAfter");           // the first document changed after the save
+    QTest::addColumn<QStringList>("atDie");
+    QTest::addColumn<bool>("copiesGo");             // the recovery copies were closed
+
+    QTest::newRow("a checkpoint with nothing changed, then typing: Die asks")
+        << QList<int> {} << true << QList<Choice> {} << true << QStringList {askFirst} << false;
+    QTest::newRow("a checkpoint answered Discard, then typing: Die asks")
+        << QList<int> {1} << true << QList<Choice> {Choice::Discard} << true << QStringList {askFirst} << false;
+    QTest::newRow("answered Discard and nothing changed since: Die ends")
+        << QList<int> {1} << true << QList<Choice> {Choice::Discard} << false << QStringList {"exit"} << true;
+    QTest::newRow("questions refused and nothing changed since: Die ends, the copies stay")
+        << QList<int> {1} << false << QList<Choice> {} << false << QStringList {"exit"} << false;
+    QTest::newRow("questions refused, then typing: Die asks")
+        << QList<int> {1} << false << QList<Choice> {} << true << QStringList {askFirst} << false;
+    QTest::newRow("typing, Discard at Die: it ends and the copies go")
+        << QList<int> {} << true << QList<Choice> {Choice::Discard} << true << QStringList {askFirst, "exit"} << true;
+}
+
+void SessionEndTest::aChangeAfterTheAgreementTakesItBack()
+{
+    QFETCH(QList<int>, changed);
+    QFETCH(bool, allows);
+    QFETCH(QList<Choice>, choices);
+    QFETCH(bool, typedAfter);
+    QFETCH(QStringList, atDie);
+    QFETCH(bool, copiesGo);
+    Editor editor(changed);
+    editor.question.choices = choices;
+    FakeSessionSave save(editor.log, allows);
+    editor.end.sessionSaving(save);
+    if (typedAfter) {
+        editor.first.modified = true;
+        editor.end.documentEdited();
+    }
+    editor.log.entries.clear();
+
+    editor.end.sessionEnds();
+    QCOMPARE(editor.seen(), atDie);
+    QCOMPARE(editor.recovery.calls.contains(QStringLiteral("close")), copiesGo);
 }
 
 void SessionEndTest::stopSignals_data()

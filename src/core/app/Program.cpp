@@ -14,8 +14,10 @@
 
 Program::Program(const Platform &platform)
     : m_platform(platform), m_recent(platform.settings, platform.recentItems), m_files(platform, *this, m_recent),
-      m_question(platform.frame, platform.messages, m_files), m_runEnd(*this, m_question, platform.process)
+      m_question(platform.frame, platform.messages, m_files), m_copies(platform.recovery, platform.messages),
+      m_runEnd(*this, m_question, platform.process, m_copies)
 {
+    m_files.whenSaved([this](Document &document) { m_copies.drop(document); });
 }
 
 void Program::startUp()
@@ -26,6 +28,56 @@ void Program::startUp()
     if (Document *first = createDocumentWindow())
         first->show();
     m_recent.loadRecentMenu();
+    offerRecovery();
+}
+
+void Program::offerRecovery()
+{
+    const QList<RecoveryStore::Found> found = m_platform.recovery.leftBehind();
+    if (found.isEmpty())
+        return;
+    QStringList names;
+    for (const RecoveryStore::Found &copy : found) {
+        const QString name = copy.label.filePath.isEmpty() ? copy.label.caption : copy.label.filePath;
+        names << (name.isEmpty() ? QStringLiteral("Untitled document") : name);
+    }
+    QStringList gone;
+    switch (m_platform.messages.askRecover(Messages::recoverDocuments(names), ProductNames::title)) {
+    case MessageBox::RecoverChoice::Recover:
+        // Each recovered text is this run's copy before the old one goes.
+        for (const RecoveryStore::Found &copy : found) {
+            if (recoverDocument(copy))
+                gone << copy.id;
+        }
+        break;
+    case MessageBox::RecoverChoice::Discard:
+        for (const RecoveryStore::Found &copy : found)
+            gone << copy.id;
+        break;
+    case MessageBox::RecoverChoice::Later:
+        break;
+    }
+    if (!gone.isEmpty())
+        m_copies.discardLeft(gone);
+}
+
+bool Program::recoverDocument(const RecoveryStore::Found &found)
+{
+    Document *document = createDocumentWindow();
+    if (!document)
+        return false;
+    document->textArea().loadBytes(found.text);
+    if (found.label.filePath.isEmpty()) {
+        document->setCaption(QStringLiteral("Untitled:") + QString::number(m_table.slotCount()));
+    } else {
+        // Its file stays as it is on disk: the first save asks before it replaces it.
+        document->setCaption(found.label.caption);
+        document->setFilePath(found.label.filePath);
+    }
+    document->setModified(true);
+    document->show();
+    m_copies.keepWhole(*document);
+    return true;
 }
 
 void Program::newUntitledDocument()
@@ -156,5 +208,17 @@ bool Program::documentMayClose(Document &document)
 void Program::documentClosed(Document &document)
 {
     m_table.forget(&document);
+    m_copies.drop(document);
     m_runEnd.documentClosed();
+}
+
+void Program::documentEdited(Document &document, qsizetype position, qsizetype removed, const QByteArray &inserted)
+{
+    m_runEnd.documentEdited();
+    m_copies.edited(document, {position, removed, inserted});
+}
+
+void Program::documentBackToSaved(Document &document)
+{
+    m_copies.drop(document);
 }

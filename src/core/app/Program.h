@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentTable.h"
+#include "RecoveryCopies.h"
 #include "RunEnd.h"
 #include "SaveChangesQuestion.h"
 #include "core/commands/Command.h"
@@ -40,6 +41,8 @@ public:
     void documentResized(Document &document, bool minimized, int innerWidthTwips, int innerHeightTwips) override;
     bool documentMayClose(Document &document) override;
     void documentClosed(Document &document) override;
+    void documentEdited(Document &document, qsizetype position, qsizetype removed, const QByteArray &inserted) override;
+    void documentBackToSaved(Document &document) override;
 
     void sessionSaving(SessionSave &save) override;
     void sessionEnds() override;
@@ -49,6 +52,10 @@ public:
 
 private:
     void documentStart(Document &document);
+    // Offers back the documents that a run which did not end properly left in the recovery store.
+    void offerRecovery();
+    // A window holding a left copy's text, named as its document was; false when none could be made.
+    bool recoverDocument(const RecoveryStore::Found &found);
     QList<Document *> openDocuments() const override { return m_table.openDocuments(); }
 
     Platform m_platform;
@@ -56,5 +63,6 @@ private:
     RecentFiles m_recent;
     DocumentFiles m_files;
     SaveChangesQuestion m_question;
+    RecoveryCopies m_copies;
     RunEnd m_runEnd;
 };

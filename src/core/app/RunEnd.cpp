@@ -1,5 +1,6 @@
 #include "RunEnd.h"
 
+#include "RecoveryCopies.h"
 #include "core/ports/ChangesQuestion.h"
 #include "core/ports/Document.h"
 #include "core/ports/OpenDocuments.h"
@@ -25,8 +26,8 @@ private:
     RunEnd &m_end;
 };
 
-RunEnd::RunEnd(const OpenDocuments &documents, ChangesQuestion &question, Process &process)
-    : m_documents(documents), m_question(question), m_process(process)
+RunEnd::RunEnd(const OpenDocuments &documents, ChangesQuestion &question, Process &process, RecoveryCopies &copies)
+    : m_documents(documents), m_question(question), m_process(process), m_copies(copies)
 {
 }
 
@@ -34,8 +35,14 @@ bool RunEnd::exitProgram()
 {
     if (!mayDropAllChanges())
         return false;
-    m_process.exitNow();
+    endNormally();
     return true;
+}
+
+void RunEnd::endNormally()
+{
+    m_copies.close();
+    m_process.exitNow();
 }
 
 bool RunEnd::anyChanged() const
@@ -65,6 +72,7 @@ bool RunEnd::mayDropChanges(Document &document)
     case MessageBox::UnsavedChoice::Save:
         return m_question.save(document);
     case MessageBox::UnsavedChoice::Discard:
+        m_copies.drop(document);
         return true;
     case MessageBox::UnsavedChoice::Cancel:
         break;
@@ -75,17 +83,22 @@ bool RunEnd::mayDropChanges(Document &document)
 void RunEnd::sessionSaving(SessionSave &save)
 {
     m_sessionEndAgreed = false;
+    m_sessionEndKeepsCopies = false;
     // A question that is up already is the user's to answer first: the session cannot end before.
     if (m_asking > 0) {
         save.cancelEnd();
         return;
     }
     const Asking asking(*this);
-    // Where the session manager forbids questions, the changes go with the session: the program keeps
-    // nothing of a document but what was saved.
-    if (anyChanged() && save.allowsQuestions() && !mayDropAllChanges()) {
-        save.cancelEnd();
-        return;
+    if (anyChanged()) {
+        // Where the session manager forbids questions, the changes stay in their recovery copies,
+        // which the next start offers back.
+        if (!save.allowsQuestions())
+            m_sessionEndKeepsCopies = true;
+        else if (!mayDropAllChanges()) {
+            save.cancelEnd();
+            return;
+        }
     }
     m_sessionEndAgreed = true;
 }
@@ -93,7 +106,10 @@ void RunEnd::sessionSaving(SessionSave &save)
 void RunEnd::sessionEnds()
 {
     if (m_sessionEndAgreed) {
-        m_process.exitNow();
+        if (m_sessionEndKeepsCopies)
+            m_process.exitNow();
+        else
+            endNormally();
         return;
     }
     // Told to end unasked: the questions of Exit, unless they are on screen already.
@@ -129,6 +145,12 @@ bool RunEnd::documentMayClose(Document &document)
     // document has gone, the others are asked about.
     m_endAfterClose = mayClose && outermost && m_signalledWhileAsking;
     return mayClose;
+}
+
+void RunEnd::documentEdited()
+{
+    // What the user agreed to lose at the last session save is not what there is now.
+    m_sessionEndAgreed = false;
 }
 
 void RunEnd::documentClosed()

@@ -1,6 +1,7 @@
 #pragma once
 
 class ChangesQuestion;
+class RecoveryCopies;
 class Document;
 class OpenDocuments;
 class Process;
@@ -12,7 +13,7 @@ class SessionSave;
 class RunEnd
 {
 public:
-    RunEnd(const OpenDocuments &documents, ChangesQuestion &question, Process &process);
+    RunEnd(const OpenDocuments &documents, ChangesQuestion &question, Process &process, RecoveryCopies &copies);
 
     // Asks about every changed document in turn and ends the program; false when the user kept one.
     bool exitProgram();
@@ -25,6 +26,8 @@ public:
     bool documentMayClose(Document &document);
     // A window that was let close has gone from the open documents.
     void documentClosed();
+    // The user changed a document's text.
+    void documentEdited();
 
 private:
     class Asking;
@@ -36,16 +39,22 @@ private:
     bool mayDropChanges(Document &document);
     // The questions of Exit for a stop signal; a second signal while they are up ends the program.
     void endForSignal();
+    // Ends the run with nothing left to keep: the recovery copies go too.
+    void endNormally();
 
     const OpenDocuments &m_documents;
     ChangesQuestion &m_question;
     Process &m_process;
+    RecoveryCopies &m_copies;
     // Questions about changed text are on screen (or the Save dialog of one of them), how many deep.
     int m_asking = 0;
     // A stop signal came while they are; the next one ends the program at once.
     bool m_signalledWhileAsking = false;
     // Such a signal came while a document's own close was asked about; the end follows the close.
     bool m_endAfterClose = false;
-    // The session's last save found nothing the user wants kept: its end comes without questions.
+    // The session's last save found nothing the user wants kept, and nothing changed since: its end
+    // comes without questions.
     bool m_sessionEndAgreed = false;
+    // That save allowed no questions: the changed documents stay in their copies for the next start.
+    bool m_sessionEndKeepsCopies = false;
 };

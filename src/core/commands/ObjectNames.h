@@ -44,6 +44,7 @@ inline constexpr char CommonDialog1[] = "CommonDialog1";
 inline constexpr char messageBox[] = "messageBox";
 inline constexpr char unsavedQuestion[] = "unsavedQuestion";
 inline constexpr char replaceQuestion[] = "replaceQuestion";
+inline constexpr char recoverQuestion[] = "recoverQuestion";
 
 // The parts of the Open and Save dialog, by the names Qt's own file dialog gives them.
 inline constexpr char lookInCombo[] = "lookInCombo";

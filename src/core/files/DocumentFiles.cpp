@@ -173,6 +173,8 @@ bool DocumentFiles::writeDocument(const QString &path, Document &fallback)
     // What the save left is what the next save compares with: the file is this document's now.
     document.setFileSeen(written.stamp ? std::optional(Document::FileSeen {*written.stamp, true}) : std::nullopt);
     document.setModified(false);
+    if (m_saved)
+        m_saved(document);
     return true;
 }
 

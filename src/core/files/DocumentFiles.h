@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class Document;
@@ -40,6 +41,9 @@ public:
 
     void printCommand(Document &document);
 
+    // Told of each document a save wrote, once the write succeeded.
+    void whenSaved(std::function<void(Document &)> saved) { m_saved = std::move(saved); }
+
 private:
     // What Open does with the path its dialog gave: the size limit, the load, the recent list.
     void openChosen(const QString &path);
@@ -56,4 +60,5 @@ private:
     DialogFolders m_dialogFolders;
     DocumentCreator &m_creator;
     RecentFiles &m_recent;
+    std::function<void(Document &)> m_saved;
 };

@@ -40,5 +40,7 @@ public:
 
     // Whether the text changed since the document was created, read or last saved.
     virtual bool isModified() const = 0;
+    // False marks the text as saved; true marks it changed until the next save, whatever Undo does
+    // (a recovered text, which no file holds).
     virtual void setModified(bool modified) = 0;
 };

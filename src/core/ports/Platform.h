@@ -9,6 +9,7 @@ class MousePointer;
 class Printer;
 class Process;
 class RecentFileItems;
+class RecoveryStore;
 class SettingsStore;
 
 // Everything the program's logic needs of the desktop, handed to it at start.
@@ -24,4 +25,5 @@ struct Platform
     Process &process;
     RecentFileItems &recentItems;
     SettingsStore &settings;
+    RecoveryStore &recovery;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+#include <QtGlobal>
 
 class Command;
 class Document;
@@ -26,4 +28,11 @@ public:
     // A document window asks whether it may close; false keeps it open.
     virtual bool documentMayClose(Document &document) = 0;
     virtual void documentClosed(Document &document) = 0;
+
+    // The user changed the document's text (typing, a paste, a tag, Undo, Redo): `removed` bytes at
+    // `position` were replaced by `inserted`. Told in order once the text holds the change, at the
+    // latest when the event that made it is done; reading a file into the window is no such change.
+    virtual void documentEdited(Document &document, qsizetype position, qsizetype removed, const QByteArray &inserted) = 0;
+    // Undo or Redo brought the text back to what was last read or saved.
+    virtual void documentBackToSaved(Document &document) = 0;
 };

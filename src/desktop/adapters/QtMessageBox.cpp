@@ -16,6 +16,11 @@ void QtMessageBox::show(const QString &message, Icon icon, const QString &title)
     box.exec();
 }
 
+void QtMessageBox::showLater(const QString &message, Icon icon, const QString &title)
+{
+    QMetaObject::invokeMethod(&m_parent, [this, message, icon, title] { show(message, icon, title); }, Qt::QueuedConnection);
+}
+
 MessageBox::UnsavedChoice QtMessageBox::askUnsaved(const QString &message, const QString &title)
 {
     QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
@@ -47,4 +52,20 @@ bool QtMessageBox::askReplace(const QString &message, GoOnButton button, const Q
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == goOn;
+}
+
+MessageBox::RecoverChoice QtMessageBox::askRecover(const QString &message, const QString &title)
+{
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, &m_parent);
+    box.setObjectName(ObjectNames::recoverQuestion);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("&Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(recover);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return RecoverChoice::Recover;
+    return box.clickedButton() == discard ? RecoverChoice::Discard : RecoverChoice::Later;
 }

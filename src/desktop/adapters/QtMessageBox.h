@@ -11,8 +11,10 @@ public:
     explicit QtMessageBox(QWidget &parent);
 
     void show(const QString &message, Icon icon, const QString &title) override;
+    void showLater(const QString &message, Icon icon, const QString &title) override;
     UnsavedChoice askUnsaved(const QString &message, const QString &title) override;
     bool askReplace(const QString &message, GoOnButton button, const QString &title) override;
+    RecoverChoice askRecover(const QString &message, const QString &title) override;
 
 private:
     QWidget &m_parent;

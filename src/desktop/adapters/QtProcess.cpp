@@ -14,6 +14,8 @@ void QtProcess::exitNow()
 {
     // Quitting the event loop lets main() destroy the windows; no window's own close handling runs.
     QCoreApplication::exit(0);
+    // Asked while a question at start-up is up, before the main loop runs, the exit comes once it runs.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void QtProcess::endBySignal(int signal)

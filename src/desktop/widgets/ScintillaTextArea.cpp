@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent), m_announcer(*this)
@@ -22,13 +23,47 @@ ScintillaTextArea::ScintillaTextArea(QWidget *parent) : QsciScintilla(parent), m
                     m_announcer.beforeInsert(position, length);
                 else if (type & SC_MOD_BEFOREDELETE)
                     m_announcer.beforeDelete(position, length);
+                noteChange(position, type, length);
             });
+    // The save point is told after the change that reached it or left it.
+    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, &ScintillaTextArea::tellEdit);
+    connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
+        tellEdit();
+        if (!m_quiet)
+            emit backToSaved();
+    });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (!(updated & SC_UPDATE_SELECTION))
             return;
         keepSelectionStream();
         m_announcer.caretMoved(int(caretOffset()));
     });
+}
+
+void ScintillaTextArea::noteChange(int position, int type, int length)
+{
+    if (m_quiet || length <= 0 || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+        return;
+    // The notices before a change carry no bytes: an insertion is read from the text once it is in.
+    // Typing over a selection is one change, its deletion and insertion at one place.
+    if (type & SC_MOD_BEFOREINSERT && m_pending && m_pending->inserted == 0 && m_pending->position == position) {
+        m_pending->inserted = length;
+        return;
+    }
+    tellEdit();
+    m_pending = PendingEdit {position, (type & SC_MOD_BEFOREDELETE) ? length : 0, (type & SC_MOD_BEFOREINSERT) ? length : 0};
+    if (!std::exchange(m_tellQueued, true))
+        QMetaObject::invokeMethod(this, &ScintillaTextArea::tellEdit, Qt::QueuedConnection);
+}
+
+void ScintillaTextArea::tellEdit()
+{
+    m_tellQueued = false;
+    if (!m_pending)
+        return;
+    const PendingEdit edit = *std::exchange(m_pending, std::nullopt);
+    const QByteArray inserted = edit.inserted > 0 ? QByteArray(range(edit.position, edit.inserted), edit.inserted) : QByteArray();
+    emit textEdited(edit.position, edit.removed, inserted);
 }
 
 void ScintillaTextArea::configure()
@@ -102,6 +137,8 @@ void ScintillaTextArea::setText(const QByteArray &text)
 
 void ScintillaTextArea::loadBytes(const QByteArray &bytes)
 {
+    tellEdit();
+    const QScopedValueRollback quiet(m_quiet, true);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + 1));
@@ -202,6 +239,8 @@ bool ScintillaTextArea::isModified() const
 
 void ScintillaTextArea::setUnmodified()
 {
+    tellEdit();
+    const QScopedValueRollback quiet(m_quiet, true);
     SendScintilla(SCI_SETSAVEPOINT);
 }
 

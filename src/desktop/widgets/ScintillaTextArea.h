@@ -4,7 +4,7 @@
 #include "core/ports/TextArea.h"
 
 #include <Qsci/qsciscintilla.h>
-
+#include <optional>
 
 // The document text area on QScintilla in its 8-bit model: one byte is one character, offsets
 // are byte offsets, every byte and every line end is kept as read, and Return types CR LF.
@@ -37,6 +37,9 @@ public:
 
     bool isModified() const;
     void setUnmodified();
+    // Tells the last change (textEdited), if it is not told yet; it is anyway once the event that
+    // made it is done.
+    void tellEdit();
 
     // Tells screen readers that the text area has the keyboard focus (when it has).
     void announceFocus();
@@ -49,6 +52,11 @@ public:
 signals:
     // Local files were dropped here; their addresses are not inserted as text.
     void filesDropped(const QStringList &paths);
+    // The user's change of the text, once the text holds it: `removed` bytes at `position`
+    // replaced by `inserted`. Loading bytes is not such a change.
+    void textEdited(qsizetype position, qsizetype removed, const QByteArray &inserted);
+    // Undo or Redo brought the text back to where it was last loaded or marked unmodified.
+    void backToSaved();
 
 protected:
     bool event(QEvent *event) override;
@@ -66,6 +74,20 @@ private:
     void replaceSelectionBytes(const QByteArray &bytes);
     void configure();
 
+    void noteChange(int position, int type, int length);
+
+    // A change that Scintilla is making, told once it is made.
+    struct PendingEdit
+    {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
+    };
+    std::optional<PendingEdit> m_pending;
+    bool m_tellQueued = false;
+
     bool m_refocusOnShow = false;
+    // Loading bytes or marking the save point: the changes it makes are not the user's.
+    bool m_quiet = false;
     TextAreaAnnouncer m_announcer;
 };

@@ -61,6 +61,15 @@ DocumentWindow::DocumentWindow(ProgramEvents &events, const StatusTicker &ticker
     connect(m_toolbar, &TagToolbar::commandClicked, this, [this](Command command) { m_events.run(command, this); });
     connect(m_toolbar, &TagToolbar::leaveRequested, this, [this] { m_text->setFocus(Qt::OtherFocusReason); });
     connect(m_text, &ScintillaTextArea::filesDropped, this, &DocumentWindow::openDropped);
+    connect(m_text, &ScintillaTextArea::textEdited, this,
+            [this](qsizetype position, qsizetype removed, const QByteArray &inserted) {
+                m_events.documentEdited(*this, position, removed, inserted);
+            });
+    connect(m_text, &ScintillaTextArea::backToSaved, this, [this] {
+        // A text marked changed (a recovered one) stays changed at the text area's save point.
+        if (!isModified())
+            m_events.documentBackToSaved(*this);
+    });
     setAcceptDrops(true);
     createMenus();
     createPaneKeys();
@@ -157,11 +166,12 @@ void DocumentWindow::subWindowStateChanged(Qt::WindowStates before, Qt::WindowSt
 
 bool DocumentWindow::isModified() const
 {
-    return m_text->isModified();
+    return m_markedModified || m_text->isModified();
 }
 
 void DocumentWindow::setModified(bool modified)
 {
+    m_markedModified = modified;
     if (!modified)
         m_text->setUnmodified();
 }

@@ -68,4 +68,6 @@ private:
     QString m_caption;
     QString m_filePath;
     std::optional<FileSeen> m_fileSeen;
+    // Changed by the program's word, not by an edit (a recovered text), until the next save.
+    bool m_markedModified = false;
 };
