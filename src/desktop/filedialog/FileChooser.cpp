@@ -4,6 +4,7 @@
 
 #include "core/commands/ObjectNames.h"
 #include "FolderListing.h"
+#include "PlacesPanel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ void FileChooser::build()
     m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_lookIn->setMinimumContentsLength(24);
     m_lookIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_places = new PlacesPanel(*this, *m_lookIn);
     m_up = toolButton(QStyle::SP_FileDialogToParent, qtWords("Parent Directory"));
     m_newFolder = toolButton(QStyle::SP_FileDialogNewFolder, qtWords("Create New Folder"));
     m_newFolder->setObjectName(ObjectNames::newFolderButton);
@@ -129,12 +131,13 @@ void FileChooser::layOut()
     };
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(m_lookIn);
+    m_places->addButtons(*folderRow);
     folderRow->addWidget(m_up);
     folderRow->addWidget(m_newFolder);
     auto *grid = new QGridLayout(this);
     grid->addWidget(labelFor("Look in:", m_lookIn), 0, 0);
     grid->addLayout(folderRow, 0, 1, 1, 2);
-    grid->addWidget(m_view, 1, 0, 1, 3);
+    grid->addWidget(m_places->besideList(m_view), 1, 0, 1, 3);
     grid->addWidget(labelFor("File &name:", m_nameBox), 2, 0);
     grid->addWidget(m_nameBox, 2, 1);
     grid->addWidget(labelFor("Files of type:", m_types), 3, 0);
@@ -193,6 +196,7 @@ void FileChooser::showFolderIn(const QString &folder)
     }
     m_lookIn->setCurrentIndex(0);
     m_up->setEnabled(folder != QDir::rootPath());
+    m_places->folderShown(folder);
 }
 
 void FileChooser::enterParent()
@@ -232,6 +236,11 @@ void FileChooser::createFolder()
         return;
     }
     setFolder(path);
+}
+
+void FileChooser::offerPlaces(const QStringList &near)
+{
+    m_places->offer(near);
 }
 
 void FileChooser::setFileName(const QString &name)

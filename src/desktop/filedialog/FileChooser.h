@@ -6,6 +6,7 @@
 
 class FileListView;
 class FolderListing;
+class PlacesPanel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
     void setFolder(const QString &folder);
     QString folder() const;
     void setFileName(const QString &name);
+    // The folders the program names (the active document's, the recent files') among the places.
+    void offerPlaces(const QStringList &near);
     // The file chosen, as a full path, once the dialog is accepted.
     QString chosenPath() const { return m_chosen; }
 
@@ -69,6 +72,7 @@ private:
     FileListView *m_view = nullptr;
     QLineEdit *m_nameBox = nullptr;
     QComboBox *m_types = nullptr;
+    PlacesPanel *m_places = nullptr;
     QString m_chosen;
     bool m_showingSelected = false;  // the name box is being set from the listing, not typed
 };
