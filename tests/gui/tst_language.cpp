@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
@@ -75,6 +77,12 @@ void LanguageTest::fileDialogReadsInTheUsersLanguage()
     QCOMPARE(texts(buttons->buttons()), (QStringList {QStringLiteral("Abbrechen"), QStringLiteral("Öffnen")}));
     // The one file type is the program's own caption.
     QCOMPARE(dialog.findChild<QComboBox *>(ObjectNames::fileTypeCombo)->currentText(), QStringLiteral("html Files (*.htm)"));
+    if (const QByteArray folder = qgetenv("VELLORAN_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        dialog.setFolder(QDir::rootPath());
+        dialog.show();
+        QTest::qWait(200);
+        dialog.grab().save(QFile::decodeName(folder) + QStringLiteral("/dialog-german.png"));
+    }
 }
 
 void LanguageTest::unsavedQuestionsButtonsReadInTheUsersLanguage()

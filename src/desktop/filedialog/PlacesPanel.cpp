@@ -36,6 +36,9 @@ PlacesPanel::PlacesPanel(FileChooser &dialog, QComboBox &lookIn) : QObject(&dial
     m_list->setObjectName(ObjectNames::sidebar);
     m_list->setAccessibleName(QCoreApplication::translate("DialogPlaces", "Places"));
     m_list->setUniformItemSizes(true);
+    // The style's pictures come in several sizes; every row shows the small one.
+    const int small = dialog.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &dialog);
+    m_list->setIconSize(QSize(small, small));
     m_list->setTextElideMode(Qt::ElideMiddle);
     connect(m_list, &QListWidget::itemClicked, this, &PlacesPanel::enter);
     connect(m_list, &QListWidget::itemActivated, this, &PlacesPanel::enter);
