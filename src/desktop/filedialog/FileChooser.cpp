@@ -3,6 +3,8 @@
 #include "FileListView.h"
 
 #include "core/commands/ObjectNames.h"
+#include "ChoiceBox.h"
+#include "DialogSpeech.h"
 #include "FolderListing.h"
 #include "PlacesPanel.h"
 
@@ -56,7 +58,7 @@ void FileChooser::build()
     setModal(true);
     setSizeGripEnabled(true);
     m_listing = new FolderListing(this);
-    m_lookIn = new QComboBox(this);
+    m_lookIn = new ChoiceBox(this);
     m_lookIn->setObjectName(ObjectNames::lookInCombo);
     m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_lookIn->setMinimumContentsLength(24);
@@ -68,11 +70,12 @@ void FileChooser::build()
     buildView();
     m_nameBox = new QLineEdit(this);
     m_nameBox->setObjectName(ObjectNames::fileNameEdit);
-    m_types = new QComboBox(this);
+    m_types = new ChoiceBox(this);
     m_types->setObjectName(ObjectNames::fileTypeCombo);
     m_types->addItem(m_type.caption);
     layOut();
     connectParts();
+    DialogSpeech::describe(*this);
     m_nameBox->setFocus();
 }
 
