@@ -50,7 +50,6 @@ PlacesPanel::PlacesPanel(FileChooser &dialog, QComboBox &lookIn) : QObject(&dial
     connect(back, &QShortcut::activated, m_back, &QToolButton::click);
     auto *forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), &dialog);
     connect(forward, &QShortcut::activated, m_forward, &QToolButton::click);
-    offer({});
 }
 
 QToolButton *PlacesPanel::button(const char *name, int picture, const char *words)
@@ -69,6 +68,7 @@ QToolButton *PlacesPanel::button(const char *name, int picture, const char *word
 
 void PlacesPanel::offer(const QStringList &near)
 {
+    m_offered = true;
     m_places = DialogPlaces::gather(near);
     m_list->clear();
     for (const DialogPlaces::Place &place : m_places) {
@@ -97,6 +97,9 @@ QWidget *PlacesPanel::besideList(QWidget *view)
 
 void PlacesPanel::folderShown(const QString &folder)
 {
+    // A dialog the program names no folders for has the places all the same, read once.
+    if (!m_offered)
+        offer({});
     // Back and Forward move through the history first, so the folder they show is its current one.
     m_history.visit(folder);
     m_back->setEnabled(m_history.canGoBack());

@@ -20,7 +20,7 @@ class PlacesPanel : public QObject
 public:
     PlacesPanel(FileChooser &dialog, QComboBox &lookIn);
 
-    // The places, the folders named by the program among them.
+    // The places, the folders named by the program among them; before the first folder is shown.
     void offer(const QStringList &near);
     // Back and Forward, put in the dialog's row of folder buttons.
     void addButtons(QBoxLayout &row);
@@ -41,4 +41,5 @@ private:
     QToolButton *m_forward = nullptr;
     QList<DialogPlaces::Place> m_places;
     FolderHistory m_history;
+    bool m_offered = false;
 };
