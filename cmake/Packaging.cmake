@@ -15,6 +15,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own words (dialogs, message boxes' buttons) in the user's language; no library links them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The long description under the summary line; CPack indents it as dpkg wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Velloran is a small desktop editor for web pages written in plain HTML. Its

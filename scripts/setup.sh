@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqscintilla2-qt6-dev libx11-dev libxcb1-dev libxdamage-dev
+  qt6-translations-l10n
   fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils imagemagick libsm-dev libice-dev
   dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0

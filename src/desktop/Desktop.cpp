@@ -12,6 +12,7 @@
 #include "desktop/adapters/QtProcess.h"
 #include "desktop/adapters/QtSessionManagement.h"
 #include "desktop/adapters/QtSettingsStore.h"
+#include "desktop/adapters/QtTranslation.h"
 #include "desktop/adapters/X11KeyLockState.h"
 #include "desktop/widgets/StatusTicker.h"
 #include "desktop/windows/MainWindow.h"
@@ -28,6 +29,8 @@ template<class Part, class... Arguments> Part &Desktop::make(Arguments &&...argu
 
 Desktop::Desktop(const DesktopOptions &options)
 {
+    // Before any window, so that every word Qt gives them is in the user's language.
+    make<QtTranslation>();
     const DesktopOptions::Frame frame = options.frame ? *options.frame : makeMainWindow(options);
     m_platform.emplace(wirePlatform(options, frame));
     m_program = &make<Program>(*m_platform);

@@ -1,5 +1,6 @@
 """What a whole session of the program leaves in the user's home folder: an Open dialog (accepted and
-cancelled), a Save dialog, a Print dialog that prints, and Exit leave exactly the page saved and the
+cancelled), a Save dialog, a Print dialog that prints, a Print dialog whose output file is browsed for
+(in the program's own file dialog), and Exit leave exactly the page saved and the
 settings store of the recent files, as the manual page says; Qt's dialogs keep nothing of their own
 (no QtProject.conf with their history, last folder and sidebar). Every XDG folder points into the home
 folder, so that a file written anywhere the desktop's rules allow shows in the listing. A second run that types
@@ -36,6 +37,26 @@ def xdg_folders(home):
     return {name: os.path.join(home, relative) for name, relative in folders.items()}
 
 
+def print_to_file_browse(s):
+    """The print dialog's "..." beside its output file, with printing to a PDF file chosen; both cancelled."""
+    pyatspi = harness.atspi()
+    s.display.key("ctrl+p")
+    dialog = s.dialogs.wait_for("Print")
+    printer = s.widgets.find(lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX, "the print dialog's printer", root=dialog)
+    # Printing to a file is the printer list's last entry: the click gives the list the focus, Escape
+    # folds its popup away and End takes the last entry.
+    s.display.click(printer)
+    s.display.xdotool("key", "--clearmodifiers", "Escape")
+    s.display.key("End", window=s.dialogs.window("Print"))
+    harness.wait_until(lambda: "PDF" in printer.name, "printing to a PDF file chosen")
+    s.display.click(s.widgets.button("...", root=dialog))
+    browse = s.dialogs.wait_for("Print To File ...")
+    harness.press(s.widgets.button("Cancel", root=browse))
+    s.dialogs.wait_to_close(browse)
+    harness.press(s.widgets.button("Cancel", root=dialog))
+    s.dialogs.wait_to_close(dialog)
+
+
 def dialog_session(s, cups, opened, saved):
     s.widgets.text_area()
     s.dialogs.open_file(opened)
@@ -58,6 +79,8 @@ def dialog_session(s, cups, opened, saved):
     s.dialogs.wait_to_close(dialog)
     harness.wait_until(lambda: cups.jobs(QUEUE, "completed") and not cups.jobs(QUEUE, "not-completed"),
                        "the print job to complete", timeout=60)
+
+    print_to_file_browse(s)
 
     s.display.key("ctrl+e")
     harness.expect_equal(s.program.wait_for_exit(), 0, "velloran's exit code after Ctrl+E")

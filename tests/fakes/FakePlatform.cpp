@@ -47,16 +47,18 @@ std::optional<QString> FakeFileDialog::answer()
     return answers.takeFirst();
 }
 
-std::optional<QString> FakeFileDialog::showOpen(const QString &folder, const QString &fileName)
+std::optional<QString> FakeFileDialog::showOpen(const QString &folder, const QString &fileName, const QStringList &offered)
 {
     folders << folder;
+    places << offered;
     m_log.add(QStringLiteral("open dialog [%1]").arg(fileName));
     return answer();
 }
 
-std::optional<QString> FakeFileDialog::showSave(const QString &folder, const QString &fileName)
+std::optional<QString> FakeFileDialog::showSave(const QString &folder, const QString &fileName, const QStringList &offered)
 {
     folders << folder;
+    places << offered;
     m_log.add(QStringLiteral("save dialog [%1]").arg(fileName));
     return answer();
 }

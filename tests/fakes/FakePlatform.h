@@ -97,13 +97,14 @@ class FakeFileDialog : public FileDialog
 {
 public:
     explicit FakeFileDialog(EventLog &log) : m_log(log) {}
-    std::optional<QString> showOpen(const QString &folder, const QString &fileName) override;
-    std::optional<QString> showSave(const QString &folder, const QString &fileName) override;
+    std::optional<QString> showOpen(const QString &folder, const QString &fileName, const QStringList &offered = {}) override;
+    std::optional<QString> showSave(const QString &folder, const QString &fileName, const QStringList &offered = {}) override;
 
     // The answers the dialogs give, in order; nothing left means a cancel.
     QList<std::optional<QString>> answers;
-    // The folder each dialog opened in, in order.
+    // The folder each dialog opened in, in order, and the places each was given.
     QStringList folders;
+    QList<QStringList> places;
 
 private:
     std::optional<QString> answer();

@@ -2,8 +2,12 @@
 
 #include "desktop/adapters/QtPrintDialog.h"
 #include "desktop/adapters/QtPrinter.h"
+#include "desktop/filedialog/FileChooser.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -160,6 +164,8 @@ private slots:
     void dialogOffersNoPageNumbers();
     void dialogAnswers_data();
     void dialogAnswers();
+    void outputFileIsBrowsedForInTheProgramsDialog_data();
+    void outputFileIsBrowsedForInTheProgramsDialog();
 
     void printingAfterTheDialogKeepsTheMargins();
     void printsTheEmptyLineThenEachLine();
@@ -296,6 +302,51 @@ void PrintingTest::dialogAnswers()
     QVERIFY(pressed);
     if (accept)
         QCOMPARE(dialog.chosenRange(), range);
+}
+
+void PrintingTest::outputFileIsBrowsedForInTheProgramsDialog_data()
+{
+    QTest::addColumn<QString>("typed");   // into the browse dialog's name box; empty to cancel it
+    QTest::addColumn<QString>("outcome"); // the print dialog's output file afterwards
+    QTest::newRow("a name chosen") << "chosen.pdf" << "chosen.pdf";
+    QTest::newRow("no extension added") << "plain" << "plain";
+    QTest::newRow("cancelled") << "" << "out.pdf";
+}
+
+// The print dialog's "..." opens the program's own file dialog, in the output file's folder, not
+// Qt's, which would write its history to QtProject.conf.
+void PrintingTest::outputFileIsBrowsedForInTheProgramsDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, outcome);
+    printTo(pdf(QStringLiteral("out.pdf")));
+    QtPrintDialog dialog(*m_printer);
+    QString browsedIn, outputFile;
+    bool qtsDialog = false;
+    WindowWatcher watcher([] { return WindowWatcher::activeWindow(QStringLiteral("CommonDialog1")); }, [&](QWidget *window) {
+        auto *browse = window->findChild<QAbstractButton *>(QStringLiteral("fileBrowser"));
+        auto *name = window->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(browse && name && browse->isEnabled());
+        WindowWatcher chooserWatcher([] { return WindowWatcher::activeWindow<FileChooser>(); }, [&](QWidget *shown) {
+            auto *chooser = static_cast<FileChooser *>(shown);
+            browsedIn = chooser->folder();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                qtsDialog = qtsDialog || qobject_cast<QFileDialog *>(top);
+            if (typed.isEmpty()) {
+                chooser->reject();
+                return;
+            }
+            chooser->setFileName(typed);
+            chooser->accept();
+        });
+        browse->click();
+        outputFile = name->text();
+        window->close();
+    });
+    dialog.showPrinter();
+    QCOMPARE(browsedIn, m_folder->path());
+    QVERIFY(!qtsDialog);
+    QCOMPARE(outputFile, pdf(outcome));
 }
 
 void PrintingTest::printingAfterTheDialogKeepsTheMargins()

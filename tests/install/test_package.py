@@ -1,6 +1,6 @@
 """The Debian package that CPack builds from this build: named velloran_<version>_<arch>.deb, the
 program's files and nothing else, run-time dependencies that are exactly the packages of the
-shared libraries the program links, no lintian error, and installable with apt on a fresh Debian
+shared libraries the program links and Qt's translations, no lintian error, and installable with apt on a fresh Debian
 (simulated), which pulls in libraries only, nothing for building or testing."""
 
 import os
@@ -11,6 +11,9 @@ import tempfile
 
 import installed  # first: it puts the end-to-end harness on the path
 import harness
+
+# Packages the program needs that no linked library names: Qt's own words in the user's language.
+NOT_LINKED = {"qt6-translations-l10n"}
 
 # Packages for building or testing only; none may be needed to run the program.
 NOT_AT_RUN_TIME = re.compile(r"-dev$|^(xvfb|xdotool|openbox|python3.*|cmake|g\+\+.*|clang.*|lintian|weston|"
@@ -81,9 +84,9 @@ def check_dependencies(deb, folder):
     depends = [re.match(r"\s*([^\s(]+)", item).group(1) for item in field(deb, "Depends").split(",")]
     unpacked = os.path.join(folder, "unpacked")
     subprocess.run(["dpkg-deb", "--extract", deb, unpacked], check=True)
-    wanted = library_packages(os.path.join(unpacked, "usr", "bin", "velloran"))
+    wanted = library_packages(os.path.join(unpacked, "usr", "bin", "velloran")) | NOT_LINKED
     assert set(depends) == wanted, (f"Depends {sorted(depends)} is not the packages of the linked libraries "
-                                    f"{sorted(wanted)}")
+                                    f"and {sorted(NOT_LINKED)}: {sorted(wanted)}")
     unneeded = [name for name in depends if NOT_AT_RUN_TIME.search(name)]
     assert not unneeded, f"the package depends on packages for building or testing: {unneeded}"
 
@@ -126,7 +129,7 @@ def check_fresh_install(deb, folder):
     pulled = re.findall(r"^Inst (\S+)", output, re.MULTILINE)
     unneeded = [name for name in pulled if NOT_AT_RUN_TIME.search(name)]
     assert not unneeded, f"installing it on a fresh system pulls in packages for building or testing: {unneeded}"
-    for library in ("libqt6widgets6", "libqscintilla2-qt6-15"):
+    for library in ("libqt6widgets6", "libqscintilla2-qt6-15", *NOT_LINKED):
         assert library in pulled, f"installing it on a fresh system does not pull in {library}"
 
 

@@ -14,6 +14,8 @@ private slots:
     void startFolder_data();
     void startFolder();
     void onlyAChosenFullPathMovesTheLastFolder();
+    void placesNearTheDocuments_data();
+    void placesNearTheDocuments();
 };
 
 namespace {
@@ -78,6 +80,32 @@ void DialogFoldersTest::onlyAChosenFullPathMovesTheLastFolder()
     QCOMPARE(folders.startFor(QString()).folder, QStringLiteral("/srv/www"));
     folders.noteChosen(QStringLiteral("/tmp/pages/new.htm"));
     QCOMPARE(folders.startFor(QString()).folder, QStringLiteral("/tmp/pages"));
+}
+
+void DialogFoldersTest::placesNearTheDocuments_data()
+{
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QStringList>("places");
+    const QStringList recent {QStringLiteral("/srv/www/b.htm"), QStringLiteral("/tmp/pages/c.htm"), QStringLiteral("/srv/www/d.htm")};
+    QTest::newRow("nothing open, nothing recent") << QString() << QStringList() << QStringList();
+    QTest::newRow("the active document first, each folder once")
+        << "/tmp/pages/a.htm" << recent << QStringList {QStringLiteral("/tmp/pages"), QStringLiteral("/srv/www")};
+    QTest::newRow("a document never saved") << "Untitled.txt" << recent
+                                            << QStringList {QStringLiteral("/srv/www"), QStringLiteral("/tmp/pages")};
+    QTest::newRow("folders that are gone left out")
+        << "/srv/gone/a.htm" << QStringList {QStringLiteral("/old/x.htm"), QStringLiteral("/tmp/pages/c.htm")}
+        << QStringList {QStringLiteral("/tmp/pages")};
+}
+
+void DialogFoldersTest::placesNearTheDocuments()
+{
+    QFETCH(QString, active);
+    QFETCH(QStringList, recent);
+    QFETCH(QStringList, places);
+    FakeFolders disk(home);
+    disk.existing = {home, QStringLiteral("/srv/www"), QStringLiteral("/tmp/pages")};
+    QCOMPARE(DialogFolders(disk).placesNear(active, recent), places);
 }
 
 QTEST_GUILESS_MAIN(DialogFoldersTest)

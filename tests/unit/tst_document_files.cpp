@@ -124,6 +124,7 @@ private slots:
     void saveCancelledWritesNothing();
     void saveFailureKeepsCaption();
     void dialogsOpenWhereTheFolderRuleSays();
+    void dialogsOfferTheActiveDocumentsAndRecentFilesFolders();
     void saveAsksBeforeReplacingWorkNotSeen_data();
     void saveAsksBeforeReplacingWorkNotSeen();
     void theExitQuestionsSaveAsksTheSameWay_data();
@@ -448,6 +449,30 @@ void DocumentFilesTest::saveWritesTextAndLineEnd()
     f.fake.fileDialog.answers = {QStringLiteral("/w/empty.htm")};
     f.program.saveDocument(*doc);
     QCOMPARE(f.fake.files.files.value(QStringLiteral("/w/empty.htm")), QByteArray("\r\n"));
+}
+
+void DocumentFilesTest::dialogsOfferTheActiveDocumentsAndRecentFilesFolders()
+{
+    Fixture f;
+    f.fake.folders.existing = {QStringLiteral("/site"), QStringLiteral("/docs"), QStringLiteral("/web")};
+    f.fake.files.files.insert(QStringLiteral("/site/a.htm"), "a");
+    f.fake.files.files.insert(QStringLiteral("/web/w.htm"), "w");
+    f.fake.fileDialog.answers = {QStringLiteral("/web/w.htm")};
+    f.program.openDocument();
+    f.fake.fileDialog.answers = {QStringLiteral("/site/a.htm")};
+    f.program.openDocument();
+    FakeDocument *opened = f.last();
+    f.program.newDocument();
+    f.fake.fileDialog.answers = {QStringLiteral("/docs/s.htm")};
+    f.program.saveDocument(*f.last());
+    // The active document's folder first, then the recent files' newest first.
+    f.fake.frame.active = opened;
+    f.fake.fileDialog.answers = {std::nullopt};
+    f.program.openDocument();
+
+    QCOMPARE(f.fake.fileDialog.places.first(), QStringList());
+    QCOMPARE(f.fake.fileDialog.places.last(),
+             (QStringList {QStringLiteral("/site"), QStringLiteral("/docs"), QStringLiteral("/web")}));
 }
 
 void DocumentFilesTest::dialogsOpenWhereTheFolderRuleSays()

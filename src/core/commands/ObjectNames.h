@@ -53,5 +53,8 @@ inline constexpr char treeView[] = "treeView";
 inline constexpr char fileNameEdit[] = "fileNameEdit";
 inline constexpr char fileTypeCombo[] = "fileTypeCombo";
 inline constexpr char buttonBox[] = "buttonBox";
+inline constexpr char sidebar[] = "sidebar";
+inline constexpr char backButton[] = "backButton";
+inline constexpr char forwardButton[] = "forwardButton";
 
 } // namespace ObjectNames

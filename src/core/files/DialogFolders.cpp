@@ -23,3 +23,18 @@ void DialogFolders::noteChosen(const QString &path)
     if (chosen.isAbsolute())
         m_lastFolder = chosen.absolutePath();
 }
+
+QStringList DialogFolders::placesNear(const QString &activeDocumentPath, const QStringList &recentPaths) const
+{
+    QStringList places;
+    for (const QString &path : QStringList {activeDocumentPath} + recentPaths) {
+        const QFileInfo file(path);
+        // A bare name (a document never saved) has no folder of its own.
+        if (path.isEmpty() || !file.isAbsolute())
+            continue;
+        const QString folder = file.absolutePath();
+        if (!places.contains(folder) && m_folders.exists(folder))
+            places << folder;
+    }
+    return places;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Folders;
 
@@ -19,6 +20,9 @@ public:
     explicit DialogFolders(const Folders &folders) : m_folders(folders) {}
 
     Start startFor(const QString &proposed) const;
+    // The folders a dialog offers among its places besides its own: the active document's, then
+    // those of the recent files, newest first; each once, and only while it exists.
+    QStringList placesNear(const QString &activeDocumentPath, const QStringList &recentPaths) const;
     // The path the user chose in a dialog; its folder is where the next one starts.
     void noteChosen(const QString &path);
 

@@ -23,8 +23,11 @@ DocumentFiles::DocumentFiles(const Platform &platform, DocumentCreator &creator,
 std::optional<QString> DocumentFiles::askPath(bool save, const QString &proposed)
 {
     const DialogFolders::Start start = m_dialogFolders.startFor(proposed);
+    const Document *active = m_platform.frame.activeDocument();
+    const QStringList places = m_dialogFolders.placesNear(active ? active->filePath() : QString(), m_recent.paths());
     FileDialog &dialog = m_platform.fileDialog;
-    const std::optional<QString> chosen = save ? dialog.showSave(start.folder, start.name) : dialog.showOpen(start.folder, start.name);
+    const std::optional<QString> chosen =
+        save ? dialog.showSave(start.folder, start.name, places) : dialog.showOpen(start.folder, start.name, places);
     if (chosen)
         m_dialogFolders.noteChosen(*chosen);
     return chosen;

@@ -1,6 +1,7 @@
 #include "QtPrintDialog.h"
 
 #include "core/commands/ObjectNames.h"
+#include "PrintFileBrowse.h"
 #include "desktop/filedialog/KindAndNameIconProvider.h"
 #include "QtPrinter.h"
 
@@ -78,6 +79,7 @@ bool QtPrintDialog::showPrinter()
     QPrintDialog dialog(&m_printer.qprinter(), QApplication::activeWindow());
     dialog.setObjectName(ObjectNames::CommonDialog1);
     listing.cover(dialog);
+    new PrintFileBrowse(dialog);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
                                                        | QAbstractPrintDialog::PrintCollateCopies;
     const bool selection = m_flags & Selection;

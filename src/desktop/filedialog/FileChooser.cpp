@@ -1,12 +1,15 @@
 #include "FileChooser.h"
 
+#include "ChoiceBox.h"
+#include "DialogSpeech.h"
 #include "FileListMenu.h"
 #include "FileListView.h"
-
-#include "core/commands/ObjectNames.h"
 #include "FolderListing.h"
 #include "NameCompletion.h"
 #include "NewFolderQuestion.h"
+#include "PlacesPanel.h"
+
+#include "core/commands/ObjectNames.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -57,24 +60,26 @@ void FileChooser::build()
     setModal(true);
     setSizeGripEnabled(true);
     m_listing = new FolderListing(this);
-    m_lookIn = new QComboBox(this);
+    m_lookIn = new ChoiceBox(this);
     m_lookIn->setObjectName(ObjectNames::lookInCombo);
     m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_lookIn->setMinimumContentsLength(24);
     m_lookIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_places = new PlacesPanel(*this, *m_lookIn);
     m_up = toolButton(QStyle::SP_FileDialogToParent, qtWords("Parent Directory"));
     m_newFolder = toolButton(QStyle::SP_FileDialogNewFolder, qtWords("Create New Folder"));
     m_newFolder->setObjectName(ObjectNames::newFolderButton);
     buildView();
     m_nameBox = new QLineEdit(this);
     m_nameBox->setObjectName(ObjectNames::fileNameEdit);
-    m_types = new QComboBox(this);
+    m_types = new ChoiceBox(this);
     m_types->setObjectName(ObjectNames::fileTypeCombo);
     m_types->addItem(m_type.caption);
     m_completion = new NameCompletion(m_nameBox, *m_listing, m_type.patterns, this);
     m_menu = new FileListMenu(m_view, this);
     layOut();
     connectParts();
+    DialogSpeech::describe(*this);
     m_nameBox->setFocus();
 }
 
@@ -133,12 +138,13 @@ void FileChooser::layOut()
     };
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(m_lookIn);
+    m_places->addButtons(*folderRow);
     folderRow->addWidget(m_up);
     folderRow->addWidget(m_newFolder);
     auto *grid = new QGridLayout(this);
     grid->addWidget(labelFor("Look in:", m_lookIn), 0, 0);
     grid->addLayout(folderRow, 0, 1, 1, 2);
-    grid->addWidget(m_view, 1, 0, 1, 3);
+    grid->addWidget(m_places->besideList(m_view), 1, 0, 1, 3);
     grid->addWidget(labelFor("File &name:", m_nameBox), 2, 0);
     grid->addWidget(m_nameBox, 2, 1);
     grid->addWidget(labelFor("Files of type:", m_types), 3, 0);
@@ -205,6 +211,7 @@ void FileChooser::showFolderIn(const QString &folder)
     }
     m_lookIn->setCurrentIndex(0);
     m_up->setEnabled(folder != QDir::rootPath());
+    m_places->folderShown(folder);
 }
 
 void FileChooser::enterParent()
@@ -251,6 +258,11 @@ void FileChooser::showHidden(bool shown)
     m_listing->setHiddenShown(shown);
     m_completion->setHiddenShown(shown);
     m_listing->list(folder(), m_patterns);
+}
+
+void FileChooser::offerPlaces(const QStringList &near)
+{
+    m_places->offer(near);
 }
 
 void FileChooser::setFileName(const QString &name)

@@ -8,6 +8,7 @@ class FileListMenu;
 class FileListView;
 class FolderListing;
 class NameCompletion;
+class PlacesPanel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,8 @@ public:
     void setFolder(const QString &folder);
     QString folder() const;
     void setFileName(const QString &name);
+    // The folders the program names (the active document's, the recent files') among the places.
+    void offerPlaces(const QStringList &near);
     // The file chosen, as a full path, once the dialog is accepted.
     QString chosenPath() const { return m_chosen; }
 
@@ -74,6 +77,7 @@ private:
     NameCompletion *m_completion = nullptr;
     FileListMenu *m_menu = nullptr;
     QComboBox *m_types = nullptr;
+    PlacesPanel *m_places = nullptr;
     QString m_chosen;
     bool m_showingSelected = false;  // the name box is being set from the listing, not typed
 };

@@ -21,3 +21,13 @@ FileListView::FileListView(QWidget *parent) : QTreeView(parent)
     static const bool installed = (QAccessible::installFactory(&fileListFactory), true);
     Q_UNUSED(installed);
 }
+
+void FileListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The tree's own step only repaints whole rows, which this list does not draw, and tells a
+    // screen reader; the row a typed name picks is told once the list has the focus.
+    if (hasFocus())
+        QTreeView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}

@@ -10,4 +10,7 @@ class FileListView : public QTreeView
 
 public:
     explicit FileListView(QWidget *parent = nullptr);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 };
