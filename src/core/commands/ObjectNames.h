@@ -52,5 +52,7 @@ inline constexpr char treeView[] = "treeView";
 inline constexpr char fileNameEdit[] = "fileNameEdit";
 inline constexpr char fileTypeCombo[] = "fileTypeCombo";
 inline constexpr char buttonBox[] = "buttonBox";
+// The words in the dialog's list area about a folder it cannot show.
+inline constexpr char listingNotice[] = "listingNotice";
 
 } // namespace ObjectNames

@@ -1,13 +1,17 @@
 #include "FolderListing.h"
 
+#include "FolderReader.h"
+#include "NameOrder.h"
+
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDirIterator>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 using Entry = FolderListing::Entry;
@@ -17,80 +21,47 @@ struct FolderListing::Job
     std::atomic_bool cancelled = false;
 };
 
-namespace {
-
-std::atomic<qint64> entriesReadSoFar = 0;
-
-// The dialog's order of names: natural (page-9 before page-10), letter case aside, as the desktop's
-// language sorts. Qt's collator under the C locale compares character codes alone; there the
-// listing takes the Unicode collation's own order, as for a language with no rules of its own.
-class NameOrder
-{
-public:
-    NameOrder() : m_collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale())
-    {
-        m_collator.setNumericMode(true);
-        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-
-    // Folders first, then by name; names alike but for case by their letters, so the order is one.
-    void sort(std::vector<Entry> &entries) const
-    {
-        // A sort key costs one pass over a name; then each of the million comparisons that 100,000
-        // names take is a comparison of bytes, not another pass of the collator over two names.
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(entries.size());
-        for (const Entry &entry : entries)
-            keys.push_back(m_collator.sortKey(entry.name));
-        std::vector<int> order(entries.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const Entry &left = entries[size_t(a)];
-            const Entry &right = entries[size_t(b)];
-            if (left.folder != right.folder)
-                return left.folder;
-            const int compared = keys[size_t(a)].compare(keys[size_t(b)]);
-            return compared != 0 ? compared < 0 : left.name < right.name;
-        });
-        std::vector<Entry> sorted;
-        sorted.reserve(entries.size());
-        for (const int at : order) {
-            sorted.push_back(std::move(entries[size_t(at)]));
-            sorted.back().nameRank = int(sorted.size() - 1);
-        }
-        entries = std::move(sorted);
-    }
-
-    int compare(const QString &left, const QString &right) const { return m_collator.compare(left, right); }
-
-private:
-    QCollator m_collator;
-};
-
-// Runs on the listing thread. Nothing here opens an entry: the iterator reads the folder and stats
-// each name, and the type comes from the name.
-std::vector<Entry> listEntries(const QString &folder, const QStringList &patterns, const KindAndNameIconProvider &looks,
-                               const std::atomic_bool &cancelled)
+// What a worker made of the folder: its entries in order of names, or why it could not be read.
+struct FolderListing::Reading
 {
     std::vector<Entry> entries;
-    // Hidden entries, FIFOs, sockets, devices and links that lead nowhere stay out; folders are
-    // listed whatever their names.
-    QDirIterator found(folder, patterns, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-    while (!cancelled.load(std::memory_order_relaxed) && found.hasNext()) {
-        found.next();
-        const QFileInfo info = found.fileInfo();
-        Entry entry;
-        entry.name = info.fileName();
-        entry.folder = info.isDir();
-        entry.size = entry.folder ? 0 : info.size();
-        entry.modifiedMs = info.lastModified().toMSecsSinceEpoch();
-        entry.type = entry.folder ? looks.type(info) : looks.fileType(entry.name);
-        entries.push_back(std::move(entry));
-        entriesReadSoFar.fetch_add(1, std::memory_order_relaxed);
+    int error = 0;
+    QString nearest;            // when the folder is gone, the nearest one still there
+    int watch = -1;
+    std::vector<int> stayedAs;  // read again: each shown entry's place among the new ones, or -1
+};
+
+namespace {
+
+// How long a burst of changes has to read them all at once, well within a second.
+constexpr int settleMs = 150;
+
+// Runs on the listing thread.
+void readFolder(FolderReader &reader, FolderListing::Reading &reading)
+{
+    if (!reader.readNames()) {
+        reading.error = reader.error();
+        if (reading.error == ENOENT || reading.error == ENOTDIR)
+            reading.nearest = FolderReader::nearestFolder(reader.folder());
+        return;
     }
-    if (!cancelled.load(std::memory_order_relaxed))
-        NameOrder().sort(entries);
-    return entries;
+    reader.readDetails(0, reader.entries().size());
+    NameOrder().sort(reader.entries());
+    reading.entries = std::move(reader.entries());
+}
+
+// Each name of `shown` at its place in `fresh` (sorted by name), or -1 where it is gone.
+std::vector<int> placesOf(const std::vector<QString> &shown, const std::vector<Entry> &fresh)
+{
+    QHash<QString, int> placeOf;
+    placeOf.reserve(qsizetype(fresh.size()));
+    for (size_t at = 0; at < fresh.size(); ++at)
+        placeOf.insert(fresh[at].name, int(at));
+    std::vector<int> places;
+    places.reserve(shown.size());
+    for (const QString &name : shown)
+        places.push_back(placeOf.value(name, -1));
+    return places;
 }
 
 QString qtWords(const char *text)
@@ -126,6 +97,13 @@ FolderListing::FolderListing(QObject *parent)
 {
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &FolderListing::takeSlice);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &FolderListing::refresh);
+    connect(&m_watch, &FolderWatch::changed, this, [this] {
+        if (!m_settle.isActive())
+            m_settle.start();
+    });
     // A listing left behind (a folder gone slow, then another chosen) does not hold up the next.
     m_workers.setMaxThreadCount(4);
 }
@@ -142,33 +120,111 @@ void FolderListing::cancelJob()
         m_job->cancelled = true;
     m_job.reset();
     m_slices.stop();
+    m_refreshing = false;
 }
 
 void FolderListing::list(const QString &folder, const QStringList &patterns)
 {
     cancelJob();
+    m_settle.stop();
+    m_watch.follow(-1);
     beginResetModel();
     m_folder = folder;
+    m_patterns = patterns;
+    m_unreadable.clear();
     m_entries.clear();
     m_rows.clear();
     m_pending.clear();
     m_listing = true;
+    m_changedMeanwhile = false;
     endResetModel();
+    startJob(false);
+}
 
+void FolderListing::refresh()
+{
+    m_settle.stop();
+    if (m_folder.isEmpty())
+        return;
+    // A listing on its way reads the folder again once it is in.
+    if (m_listing || m_refreshing) {
+        m_changedMeanwhile = true;
+        return;
+    }
+    m_refreshing = true;
+    startJob(true);
+}
+
+void FolderListing::startJob(bool again)
+{
     auto job = std::make_shared<Job>();
     m_job = job;
-    m_workers.start([this, job, folder, patterns] {
-        auto entries = std::make_shared<std::vector<Entry>>(listEntries(folder, patterns, m_looks, job->cancelled));
-        if (job->cancelled)
+    std::vector<QString> shown;
+    if (again) {
+        shown.reserve(m_entries.size());
+        for (const Entry &entry : m_entries)
+            shown.push_back(entry.name);
+    }
+    m_workers.start([this, job, again, shown = std::move(shown), folder = m_folder, patterns = m_patterns] {
+        auto reading = std::make_shared<Reading>();
+        // Watched before it is read: nothing made meanwhile goes unseen.
+        if (!again)
+            reading->watch = m_watch.watch(QFile::encodeName(folder));
+        FolderReader reader(folder, patterns, m_looks, job->cancelled);
+        readFolder(reader, *reading);
+        if (again)
+            reading->stayedAs = placesOf(shown, reading->entries);
+        if (job->cancelled) {
+            m_watch.drop(reading->watch);
             return;
-        QMetaObject::invokeMethod(this, [this, job, entries] { takeListing(job, *entries); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(this, [this, job, reading] { takeReading(job, *reading); }, Qt::QueuedConnection);
     });
 }
 
-void FolderListing::takeListing(const std::shared_ptr<Job> &job, std::vector<Entry> &entries)
+void FolderListing::takeReading(const std::shared_ptr<Job> &job, Reading &reading)
 {
-    if (job != m_job)
+    if (job != m_job) {
+        m_watch.drop(reading.watch);
         return;
+    }
+    const bool again = m_refreshing;
+    m_refreshing = false;
+    if (!again)
+        m_watch.follow(reading.watch);
+    if (reading.error != 0) {
+        takeFailure(reading, again);
+    } else if (again && m_unreadable.isEmpty()) {
+        takeRefresh(reading);
+    } else {
+        // A folder that could not be read before is listed anew, as when first chosen.
+        if (!m_unreadable.isEmpty()) {
+            beginResetModel();
+            m_unreadable.clear();
+            m_listing = true;
+            endResetModel();
+        }
+        takeListing(reading.entries);
+    }
+}
+
+void FolderListing::takeFailure(const Reading &reading, bool again)
+{
+    m_job.reset();
+    if (again || !m_entries.empty()) {
+        beginResetModel();
+        m_entries.clear();
+        m_rows.clear();
+        endResetModel();
+    }
+    m_unreadable = FolderReader::reason(reading.error);
+    finishListing();
+    if (again && !reading.nearest.isEmpty() && reading.nearest != m_folder)
+        emit folderGone(m_folder, reading.nearest);
+}
+
+void FolderListing::takeListing(std::vector<Entry> &entries)
+{
     m_entries = std::move(entries);
     std::vector<int> all(m_entries.size());
     std::iota(all.begin(), all.end(), 0);
@@ -177,6 +233,63 @@ void FolderListing::takeListing(const std::shared_ptr<Job> &job, std::vector<Ent
     takeSlice();
     if (m_listing)
         m_slices.start();
+}
+
+void FolderListing::takeRefresh(Reading &reading)
+{
+    m_job.reset();
+    // Rows whose entries are gone go first, the last first so that the rows above keep their numbers.
+    const auto gone = [&](int row) { return reading.stayedAs[size_t(m_rows[size_t(row)])] < 0; };
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        if (!gone(row))
+            continue;
+        int first = row;
+        while (first > 0 && gone(first - 1))
+            --first;
+        beginRemoveRows({}, first, row);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + row + 1);
+        endRemoveRows();
+        row = first;
+    }
+    // The rows that stay show their entries as read now, in the order the new listing gives them.
+    std::vector<bool> stays(reading.entries.size(), false);
+    for (int &entry : m_rows) {
+        entry = reading.stayedAs[size_t(entry)];
+        stays[size_t(entry)] = true;
+    }
+    m_entries = std::move(reading.entries);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    std::vector<int> all(m_entries.size());
+    std::iota(all.begin(), all.end(), 0);
+    all = rowsInOrder(std::move(all));
+    std::vector<int> staying;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(staying), [&](int entry) { return stays[size_t(entry)]; });
+    if (staying != m_rows)
+        reorder(std::move(staying));
+    insertNewRows(all, stays);
+    if (m_changedMeanwhile) {
+        m_changedMeanwhile = false;
+        refresh();
+    }
+}
+
+void FolderListing::insertNewRows(const std::vector<int> &all, const std::vector<bool> &stays)
+{
+    // m_rows holds the entries that stay in the order of `all`: each run of new ones goes in where it belongs.
+    for (size_t at = 0; at < all.size();) {
+        if (stays[size_t(all[at])]) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < all.size() && !stays[size_t(all[end])])
+            ++end;
+        beginInsertRows({}, int(at), int(end - 1));
+        m_rows.insert(m_rows.begin() + qsizetype(at), all.begin() + qsizetype(at), all.begin() + qsizetype(end));
+        endInsertRows();
+        at = end;
+    }
 }
 
 void FolderListing::takeSlice()
@@ -199,6 +312,10 @@ void FolderListing::finishListing()
     m_job.reset();
     m_listing = false;
     emit listed();
+    if (m_changedMeanwhile) {
+        m_changedMeanwhile = false;
+        refresh();
+    }
 }
 
 std::vector<int> FolderListing::rowsInOrder(std::vector<int> rows) const
@@ -291,11 +408,6 @@ int FolderListing::rowStartingWith(const QString &prefix) const
             return row;
     }
     return -1;
-}
-
-qint64 FolderListing::entriesRead()
-{
-    return entriesReadSoFar.load(std::memory_order_relaxed);
 }
 
 int FolderListing::rowCount(const QModelIndex &parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolderWatch.h"
 #include "KindAndNameIconProvider.h"
 
 #include <QAbstractTableModel>
@@ -14,7 +15,8 @@
 // One folder's listing for the file dialogs: its folders, then the files whose names match the
 // dialog's patterns, in natural order of names, letter case aside (page-9 before page-10). A folder
 // of 100,000 files is listed, typed and put in order on a worker thread, never opening a file, and
-// taken in by the drawing thread a slice at a time: the dialog answers throughout.
+// taken in by the drawing thread a slice at a time: the dialog answers throughout. The folder shown
+// is watched: what another program makes, removes or renames there shows within a moment.
 class FolderListing : public QAbstractTableModel
 {
     Q_OBJECT
@@ -29,6 +31,10 @@ public:
     // The rows of an earlier listing go at once, and what is left of its work is dropped.
     void list(const QString &folder, const QStringList &patterns);
     QString folder() const { return m_folder; }
+    // Reads the folder shown again; the rows that stay keep their place and the view's hold on them.
+    void refresh();
+    // The system's words for why the folder shown could not be read; empty when it was.
+    QString unreadable() const { return m_unreadable; }
     // Until listed() is emitted.
     bool isListing() const { return m_listing; }
 
@@ -54,6 +60,8 @@ public:
 signals:
     // The whole folder is in, in order (or could not be read: then it shows no rows).
     void listed();
+    // The folder shown was removed or moved away; `nearest` is the nearest folder above it still there.
+    void folderGone(const QString &gone, const QString &nearest);
 
 public:
     struct Entry
@@ -66,9 +74,17 @@ public:
         int nameRank = 0;       // the place in natural order of names, folders first
     };
 
-private:
+    // A worker's part in a listing, and what it makes of the folder.
     struct Job;
-    void takeListing(const std::shared_ptr<Job> &job, std::vector<Entry> &entries);
+    struct Reading;
+
+private:
+    void startJob(bool again);
+    void takeReading(const std::shared_ptr<Job> &job, Reading &reading);
+    void takeListing(std::vector<Entry> &entries);
+    void takeRefresh(Reading &reading);
+    void takeFailure(const Reading &reading, bool again);
+    void insertNewRows(const std::vector<int> &all, const std::vector<bool> &stays);
     void takeSlice();
     std::vector<int> rowsInOrder(std::vector<int> rows) const;
     void reorder(std::vector<int> rows);
@@ -77,7 +93,11 @@ private:
     void finishListing();
 
     QString m_folder;
+    QStringList m_patterns;
+    QString m_unreadable;
     bool m_listing = false;
+    bool m_refreshing = false;
+    bool m_changedMeanwhile = false;  // the folder changed while it was being read
     int m_sortColumn = Name;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<Entry> m_entries;
@@ -87,5 +107,7 @@ private:
     std::shared_ptr<Job> m_job;
     const KindAndNameIconProvider m_looks;
     const QIcon m_folderIcon;
+    FolderWatch m_watch;
+    QTimer m_settle;  // a burst of changes is read once
     QThreadPool m_workers;
 };

@@ -1,0 +1,136 @@
+#include "FolderReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+using Entry = FolderListing::Entry;
+
+namespace {
+
+std::atomic<qint64> entriesReadSoFar = 0;
+
+bool isPlainEnding(const QString &pattern)
+{
+    static const QRegularExpression wildcard(QStringLiteral("[*?\\[\\]]"));
+    return pattern.startsWith(QLatin1String("*.")) && !pattern.mid(1).contains(wildcard);
+}
+
+qint64 modifiedMs(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+}
+
+} // namespace
+
+qint64 FolderListing::entriesRead()
+{
+    return entriesReadSoFar.load(std::memory_order_relaxed);
+}
+
+FolderReader::FolderReader(const QString &folder, const QStringList &patterns, const KindAndNameIconProvider &looks,
+                           const std::atomic_bool &cancelled)
+    : m_folder(folder), m_looks(looks), m_cancelled(cancelled), m_everyName(patterns.isEmpty())
+{
+    for (const QString &pattern : patterns) {
+        if (isPlainEnding(pattern))
+            m_endings << pattern.mid(1);
+        else
+            m_others.push_back(QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive));
+    }
+}
+
+FolderReader::~FolderReader()
+{
+    if (m_dir)
+        closedir(m_dir);
+}
+
+bool FolderReader::nameMatches(const QString &name) const
+{
+    if (m_everyName)
+        return true;
+    for (const QString &ending : m_endings) {
+        if (name.endsWith(ending, Qt::CaseInsensitive))
+            return true;
+    }
+    for (const QRegularExpression &pattern : m_others) {
+        if (pattern.match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool FolderReader::readNames()
+{
+    m_dir = opendir(QFile::encodeName(m_folder).constData());
+    if (!m_dir) {
+        m_error = errno;
+        return false;
+    }
+    const int folderFd = dirfd(m_dir);
+    QString folderType;
+    while (!m_cancelled.load(std::memory_order_relaxed)) {
+        const dirent *found = readdir(m_dir);
+        if (!found)
+            break;
+        if (found->d_name[0] == '.')
+            continue;
+        bool folder = found->d_type == DT_DIR;
+        if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+            // What a link leads to, or an entry the file system did not type.
+            struct stat status;
+            if (fstatat(folderFd, found->d_name, &status, 0) != 0 || !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode)))
+                continue;
+            folder = S_ISDIR(status.st_mode);
+        } else if (!folder && found->d_type != DT_REG) {
+            continue;
+        }
+        Entry entry;
+        entry.name = QFile::decodeName(found->d_name);
+        entry.folder = folder;
+        if (!folder && !nameMatches(entry.name))
+            continue;
+        if (folder && folderType.isEmpty())
+            folderType = m_looks.type(QFileInfo(m_folder + QLatin1Char('/') + entry.name));
+        entry.type = folder ? folderType : m_looks.fileType(entry.name);
+        m_entries.push_back(std::move(entry));
+        entriesReadSoFar.fetch_add(1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+void FolderReader::readDetails(size_t from, size_t to)
+{
+    if (!m_dir)
+        return;
+    const int folderFd = dirfd(m_dir);
+    for (size_t at = from; at < std::min(to, m_entries.size()) && !m_cancelled.load(std::memory_order_relaxed); ++at) {
+        Entry &entry = m_entries[at];
+        struct stat status;
+        if (fstatat(folderFd, QFile::encodeName(entry.name).constData(), &status, 0) != 0)
+            continue;
+        entry.size = entry.folder ? 0 : qint64(status.st_size);
+        entry.modifiedMs = modifiedMs(status);
+    }
+}
+
+QString FolderReader::reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString FolderReader::nearestFolder(const QString &gone)
+{
+    QString at = gone;
+    while (!QFileInfo(at).isDir()) {
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    return at;
+}
