@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <numeric>
 
@@ -29,6 +30,7 @@ struct FolderListing::Reading
     QString nearest;            // when the folder is gone, the nearest one still there
     int watch = -1;
     std::vector<int> stayedAs;  // read again: each shown entry's place among the new ones, or -1
+    bool complete = true;       // false: names and kinds only, but for the first rows
 };
 
 namespace {
@@ -36,18 +38,20 @@ namespace {
 // How long a burst of changes has to read them all at once, well within a second.
 constexpr int settleMs = 150;
 
-// Runs on the listing thread.
-void readFolder(FolderReader &reader, FolderListing::Reading &reading)
+// The rows that a dialog shows first, and a screenful or two more, read whole before the rest is read.
+constexpr size_t firstRows = 256;
+
+// Runs on the listing thread: the folder's names in order, or false when it cannot be read.
+bool readNames(FolderReader &reader, FolderListing::Reading &reading)
 {
     if (!reader.readNames()) {
         reading.error = reader.error();
         if (reading.error == ENOENT || reading.error == ENOTDIR)
             reading.nearest = FolderReader::nearestFolder(reader.folder());
-        return;
+        return false;
     }
-    reader.readDetails(0, reader.entries().size());
     NameOrder().sort(reader.entries());
-    reading.entries = std::move(reader.entries());
+    return true;
 }
 
 // Each name of `shown` at its place in `fresh` (sorted by name), or -1 where it is gone.
@@ -121,6 +125,7 @@ void FolderListing::cancelJob()
     m_job.reset();
     m_slices.stop();
     m_refreshing = false;
+    m_detailsPending = false;
 }
 
 void FolderListing::list(const QString &folder, const QStringList &patterns)
@@ -165,21 +170,42 @@ void FolderListing::startJob(bool again)
         for (const Entry &entry : m_entries)
             shown.push_back(entry.name);
     }
-    m_workers.start([this, job, again, shown = std::move(shown), folder = m_folder, patterns = m_patterns] {
+    // In order of names the rows stand where the names put them: the names can show before the
+    // sizes, dates and types are read. Another order waits for those.
+    const bool namesFirst = !again && m_sortColumn == Name;
+    m_workers.start([this, job, again, namesFirst, shown = std::move(shown), folder = m_folder, patterns = m_patterns] {
         auto reading = std::make_shared<Reading>();
         // Watched before it is read: nothing made meanwhile goes unseen.
         if (!again)
             reading->watch = m_watch.watch(QFile::encodeName(folder));
         FolderReader reader(folder, patterns, m_looks, job->cancelled);
-        readFolder(reader, *reading);
+        if (readNames(reader, *reading)) {
+            size_t read = 0;
+            if (namesFirst) {
+                read = std::min(firstRows, reader.entries().size());
+                reader.readDetails(0, read);
+                auto first = std::make_shared<Reading>();
+                first->entries = reader.entries();
+                first->watch = std::exchange(reading->watch, -1);
+                first->complete = false;
+                post(job, first);
+            }
+            reader.readDetails(read, reader.entries().size());
+            reading->entries = std::move(reader.entries());
+        }
         if (again)
             reading->stayedAs = placesOf(shown, reading->entries);
-        if (job->cancelled) {
-            m_watch.drop(reading->watch);
-            return;
-        }
-        QMetaObject::invokeMethod(this, [this, job, reading] { takeReading(job, *reading); }, Qt::QueuedConnection);
+        post(job, reading);
     });
+}
+
+void FolderListing::post(const std::shared_ptr<Job> &job, const std::shared_ptr<Reading> &reading)
+{
+    if (job->cancelled) {
+        m_watch.drop(reading->watch);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, job, reading] { takeReading(job, *reading); }, Qt::QueuedConnection);
 }
 
 void FolderListing::takeReading(const std::shared_ptr<Job> &job, Reading &reading)
@@ -190,12 +216,14 @@ void FolderListing::takeReading(const std::shared_ptr<Job> &job, Reading &readin
     }
     const bool again = m_refreshing;
     m_refreshing = false;
-    if (!again)
+    if (!again && reading.watch >= 0)
         m_watch.follow(reading.watch);
     if (reading.error != 0) {
         takeFailure(reading, again);
     } else if (again && m_unreadable.isEmpty()) {
         takeRefresh(reading);
+    } else if (m_detailsPending) {
+        takeDetails(reading.entries);
     } else {
         // A folder that could not be read before is listed anew, as when first chosen.
         if (!m_unreadable.isEmpty()) {
@@ -204,6 +232,7 @@ void FolderListing::takeReading(const std::shared_ptr<Job> &job, Reading &readin
             m_listing = true;
             endResetModel();
         }
+        m_detailsPending = !reading.complete;
         takeListing(reading.entries);
     }
 }
@@ -231,8 +260,27 @@ void FolderListing::takeListing(std::vector<Entry> &entries)
     m_pending = rowsInOrder(std::move(all));
     // The first slice now, the rest on the next turns, with drawing and typing in between.
     takeSlice();
-    if (m_listing)
+    if (m_rows.size() < m_pending.size())
         m_slices.start();
+}
+
+void FolderListing::takeDetails(std::vector<Entry> &entries)
+{
+    // The same entries in the same order, now with their sizes, dates and types.
+    m_detailsPending = false;
+    for (size_t at = 0; at < std::min(entries.size(), m_entries.size()); ++at) {
+        Entry &entry = m_entries[at];
+        entry.type = std::move(entries[at].type);
+        entry.size = entries[at].size;
+        entry.modifiedMs = entries[at].modifiedMs;
+    }
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    // Sorted by another column meanwhile: now that order can be known.
+    if (m_sortColumn != Name)
+        reorder(rowsInOrder(m_rows));
+    if (m_rows.size() == m_pending.size())
+        finishListing();
 }
 
 void FolderListing::takeRefresh(Reading &reading)
@@ -301,7 +349,10 @@ void FolderListing::takeSlice()
         m_rows.insert(m_rows.end(), m_pending.begin() + qsizetype(from), m_pending.begin() + qsizetype(from + count));
         endInsertRows();
     }
-    if (m_rows.size() == m_pending.size())
+    if (m_rows.size() < m_pending.size())
+        return;
+    m_slices.stop();
+    if (!m_detailsPending)
         finishListing();
 }
 
@@ -343,7 +394,9 @@ std::vector<int> FolderListing::rowsInOrder(std::vector<int> rows) const
         sortBy([](const Entry &entry) { return entry.modifiedMs; });
         break;
     default:
-        std::sort(rows.begin(), rows.end(), byName);
+        // Entries come in order of names: a listing's rows are mostly in order already.
+        if (!std::is_sorted(rows.begin(), rows.end(), byName))
+            std::sort(rows.begin(), rows.end(), byName);
         break;
     }
     if (m_sortOrder == Qt::DescendingOrder)
@@ -368,7 +421,7 @@ void FolderListing::sort(int column, Qt::SortOrder order)
         }
     }
     reorder(rowsInOrder(m_rows));
-    if (rest)
+    if (rest && !m_detailsPending)
         finishListing();
 }
 

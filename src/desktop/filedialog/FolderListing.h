@@ -81,7 +81,9 @@ public:
 private:
     void startJob(bool again);
     void takeReading(const std::shared_ptr<Job> &job, Reading &reading);
+    void post(const std::shared_ptr<Job> &job, const std::shared_ptr<Reading> &reading);
     void takeListing(std::vector<Entry> &entries);
+    void takeDetails(std::vector<Entry> &entries);
     void takeRefresh(Reading &reading);
     void takeFailure(const Reading &reading, bool again);
     void insertNewRows(const std::vector<int> &all, const std::vector<bool> &stays);
@@ -97,6 +99,7 @@ private:
     QString m_unreadable;
     bool m_listing = false;
     bool m_refreshing = false;
+    bool m_detailsPending = false;    // the rows' names are in; their sizes, dates and types to come
     bool m_changedMeanwhile = false;  // the folder changed while it was being read
     int m_sortColumn = Name;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -96,7 +96,8 @@ bool FolderReader::readNames()
             continue;
         if (folder && folderType.isEmpty())
             folderType = m_looks.type(QFileInfo(m_folder + QLatin1Char('/') + entry.name));
-        entry.type = folder ? folderType : m_looks.fileType(entry.name);
+        if (folder)
+            entry.type = folderType;
         m_entries.push_back(std::move(entry));
         entriesReadSoFar.fetch_add(1, std::memory_order_relaxed);
     }
@@ -110,6 +111,8 @@ void FolderReader::readDetails(size_t from, size_t to)
     const int folderFd = dirfd(m_dir);
     for (size_t at = from; at < std::min(to, m_entries.size()) && !m_cancelled.load(std::memory_order_relaxed); ++at) {
         Entry &entry = m_entries[at];
+        if (!entry.folder)
+            entry.type = m_looks.fileType(entry.name);
         struct stat status;
         if (fstatat(folderFd, QFile::encodeName(entry.name).constData(), &status, 0) != 0)
             continue;

@@ -24,7 +24,7 @@ public:
     bool readNames();
     int error() const { return m_error; }
     const QString &folder() const { return m_folder; }
-    // The sizes and dates of the entries from `from` up to `to`.
+    // The sizes, dates and types of the entries from `from` up to `to`.
     void readDetails(size_t from, size_t to);
     std::vector<FolderListing::Entry> &entries() { return m_entries; }
 
