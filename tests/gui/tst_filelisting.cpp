@@ -185,6 +185,7 @@ private slots:
     void aFolderThatGoesAwayLeavesTheDialogInTheNearestOne_data();
     void aFolderThatGoesAwayLeavesTheDialogInTheNearestOne();
     void anUnreadableFolderSaysWhy();
+    void rowsShownFirstStayWhereTheyAreWhenTheRestArrives();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -629,6 +630,46 @@ void FileListingTest::anUnreadableFolderSaysWhy()
     QTest::keyClick(dialog->focusWidget(), Qt::Key_F5);
     QTRY_COMPARE_WITH_TIMEOUT(namesNow(dialog->listing()), QStringList {"inside.htm"}, patienceMs);
     QCOMPARE(noticeOf(dialog.get()), QString());
+}
+
+void FileListingTest::rowsShownFirstStayWhereTheyAreWhenTheRestArrives()
+{
+    // More than a slice of files, and folders, whose order on disk is not their order by name.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const int files = FolderListing::SliceRows + 500;
+    QVERIFY(makeEmptyFiles(folder, QStringLiteral("page-%1.htm"), files));
+    for (const char *name : {"zeta", "Alpha", "mid"})
+        QVERIFY(QDir(folder.path()).mkdir(QString::fromLatin1(name)));
+    FileChooser dialog(nullptr, FileChooser::Mode::Open, {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
+    FolderListing &listing = dialog.listing();
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    const int picked = 7;
+    QStringList firstShown;
+    bool restToCome = false;
+    connect(&listing, &FolderListing::rowsInserted, &dialog, [&] {
+        if (!firstShown.isEmpty())
+            return;
+        // The user picks a row as soon as the first rows show.
+        firstShown = namesNow(listing).mid(0, 100);
+        restToCome = listing.isListing();
+        view->setCurrentIndex(listing.index(picked, FolderListing::Name));
+    });
+    dialog.setFolder(folder.path());
+    dialog.show();
+    const QStringList names = namesOnceListed(listing);
+    QVERIFY(restToCome);
+    QCOMPARE(names.size(), files + 3);
+    QCOMPARE(names.mid(0, 5), (QStringList {"Alpha", "mid", "zeta", "page-0.htm", "page-1.htm"}));
+    QCOMPARE(names.mid(0, 100), firstShown);
+    QCOMPARE(view->currentIndex().row(), picked);
+    QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList {listing.index(picked, FolderListing::Name)});
+    // What came later is in the rows shown first too.
+    QCOMPARE(listing.index(picked, FolderListing::Size).data().toString(), QLocale::system().formattedDataSize(0));
+    QCOMPARE(listing.index(picked, FolderListing::Type).data().toString(), listing.index(picked + 1, FolderListing::Type).data().toString());
+    QVERIFY(!listing.index(picked, FolderListing::Type).data().toString().isEmpty());
+    QCOMPARE(listing.index(picked, FolderListing::Modified).data().toString(),
+             QLocale::system().toString(QFileInfo(folder.filePath(names[picked])).lastModified(), QLocale::ShortFormat));
 }
 
 QTEST_MAIN(FileListingTest)

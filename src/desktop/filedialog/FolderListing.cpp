@@ -273,6 +273,7 @@ void FolderListing::takeDetails(std::vector<Entry> &entries)
         entry.type = std::move(entries[at].type);
         entry.size = entries[at].size;
         entry.modifiedMs = entries[at].modifiedMs;
+        entry.detailed = entries[at].detailed;
     }
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
@@ -488,10 +489,12 @@ QVariant FolderListing::data(const QModelIndex &index, int role) const
     case Name:
         return entry.name;
     case Size:
-        return entry.folder ? QString() : QLocale::system().formattedDataSize(entry.size);
+        return entry.folder || !entry.detailed ? QString() : QLocale::system().formattedDataSize(entry.size);
     case Type:
         return entry.type;
     case Modified:
+        if (!entry.detailed)
+            return QString();
         return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(entry.modifiedMs), QLocale::ShortFormat);
     default:
         return {};

@@ -71,6 +71,7 @@ public:
         qint64 size = 0;
         qint64 modifiedMs = 0;  // since the epoch, UTC
         bool folder = false;
+        bool detailed = false;  // size and date read
         int nameRank = 0;       // the place in natural order of names, folders first
     };
 

@@ -118,6 +118,7 @@ void FolderReader::readDetails(size_t from, size_t to)
             continue;
         entry.size = entry.folder ? 0 : qint64(status.st_size);
         entry.modifiedMs = modifiedMs(status);
+        entry.detailed = true;
     }
 }
 
