@@ -664,12 +664,14 @@ void FileListingTest::rowsShownFirstStayWhereTheyAreWhenTheRestArrives()
     QCOMPARE(names.mid(0, 100), firstShown);
     QCOMPARE(view->currentIndex().row(), picked);
     QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList {listing.index(picked, FolderListing::Name)});
-    // What came later is in the rows shown first too.
-    QCOMPARE(listing.index(picked, FolderListing::Size).data().toString(), QLocale::system().formattedDataSize(0));
-    QCOMPARE(listing.index(picked, FolderListing::Type).data().toString(), listing.index(picked + 1, FolderListing::Type).data().toString());
-    QVERIFY(!listing.index(picked, FolderListing::Type).data().toString().isEmpty());
-    QCOMPARE(listing.index(picked, FolderListing::Modified).data().toString(),
-             QLocale::system().toString(QFileInfo(folder.filePath(names[picked])).lastModified(), QLocale::ShortFormat));
+    // Every row has its size, type and date in the end, the first and the last alike.
+    for (const int row : {picked, int(names.size()) - 1}) {
+        QCOMPARE(listing.index(row, FolderListing::Size).data().toString(), QLocale::system().formattedDataSize(0));
+        QCOMPARE(listing.index(row, FolderListing::Type).data().toString(),
+                 KindAndNameIconProvider().fileType(names[row]));
+        QCOMPARE(listing.index(row, FolderListing::Modified).data().toString(),
+                 QLocale::system().toString(QFileInfo(folder.filePath(names[row])).lastModified(), QLocale::ShortFormat));
+    }
 }
 
 QTEST_MAIN(FileListingTest)
