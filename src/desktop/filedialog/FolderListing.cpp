@@ -101,6 +101,8 @@ FolderListing::FolderListing(QObject *parent)
 {
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &FolderListing::takeSlice);
+    m_notices.setInterval(0);
+    connect(&m_notices, &QTimer::timeout, this, &FolderListing::noticeDetails);
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, &FolderListing::refresh);
@@ -124,6 +126,7 @@ void FolderListing::cancelJob()
         m_job->cancelled = true;
     m_job.reset();
     m_slices.stop();
+    m_notices.stop();
     m_refreshing = false;
     m_detailsPending = false;
 }
@@ -275,13 +278,27 @@ void FolderListing::takeDetails(std::vector<Entry> &entries)
         entry.modifiedMs = entries[at].modifiedMs;
         entry.detailed = entries[at].detailed;
     }
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    m_noticedUpTo = 0;
+    noticeDetails();
+    if (m_noticedUpTo < rowCount())
+        m_notices.start();
     // Sorted by another column meanwhile: now that order can be known.
     if (m_sortColumn != Name)
         reorder(rowsInOrder(m_rows));
     if (m_rows.size() == m_pending.size())
         finishListing();
+}
+
+void FolderListing::noticeDetails()
+{
+    // A view looks at every row a change names: told of 100,000 at once, it would be busy for
+    // longer than a frame.
+    const int to = std::min(rowCount(), m_noticedUpTo + SliceRows / 4);
+    if (to > m_noticedUpTo)
+        emit dataChanged(index(m_noticedUpTo, 0), index(to - 1, ColumnCount - 1));
+    m_noticedUpTo = to;
+    if (m_noticedUpTo >= rowCount())
+        m_notices.stop();
 }
 
 void FolderListing::takeRefresh(Reading &reading)
@@ -307,8 +324,10 @@ void FolderListing::takeRefresh(Reading &reading)
         stays[size_t(entry)] = true;
     }
     m_entries = std::move(reading.entries);
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    m_noticedUpTo = 0;
+    noticeDetails();
+    if (m_noticedUpTo < rowCount())
+        m_notices.start();
     std::vector<int> all(m_entries.size());
     std::iota(all.begin(), all.end(), 0);
     all = rowsInOrder(std::move(all));

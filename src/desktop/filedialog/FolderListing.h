@@ -85,6 +85,7 @@ private:
     void post(const std::shared_ptr<Job> &job, const std::shared_ptr<Reading> &reading);
     void takeListing(std::vector<Entry> &entries);
     void takeDetails(std::vector<Entry> &entries);
+    void noticeDetails();
     void takeRefresh(Reading &reading);
     void takeFailure(const Reading &reading, bool again);
     void insertNewRows(const std::vector<int> &all, const std::vector<bool> &stays);
@@ -108,6 +109,8 @@ private:
     std::vector<int> m_rows;     // the entries shown, by row
     std::vector<int> m_pending;  // the entries still to take in, in row order
     QTimer m_slices;
+    QTimer m_notices;       // views told of the sizes and dates come in, a part on each turn
+    int m_noticedUpTo = 0;
     std::shared_ptr<Job> m_job;
     const KindAndNameIconProvider m_looks;
     const QIcon m_folderIcon;

@@ -2,16 +2,22 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 using Entry = FolderListing::Entry;
 
 namespace {
 
 std::atomic<qint64> entriesReadSoFar = 0;
+
+// Below this many entries one thread reads them sooner than several can be started.
+constexpr size_t entriesForOneThread = 4096;
 
 bool isPlainEnding(const QString &pattern)
 {
@@ -108,11 +114,31 @@ void FolderReader::readDetails(size_t from, size_t to)
 {
     if (!m_dir)
         return;
+    to = std::min(to, m_entries.size());
+    // A stat waits on the file system: a big folder's are asked on several threads at once, while
+    // this one finds the types, which the names alone give.
+    const size_t parts = to - from < entriesForOneThread ? 0 : size_t(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+    const size_t partSize = parts == 0 ? 0 : (to - from + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (size_t part = 0; part < parts; ++part) {
+        const size_t first = from + part * partSize;
+        helpers.emplace_back([this, first, last = std::min(to, first + partSize)] { readStatus(first, last); });
+    }
+    for (size_t at = from; at < to && !m_cancelled.load(std::memory_order_relaxed); ++at) {
+        if (!m_entries[at].folder)
+            m_entries[at].type = m_looks.fileType(m_entries[at].name);
+    }
+    if (parts == 0)
+        readStatus(from, to);
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+void FolderReader::readStatus(size_t from, size_t to)
+{
     const int folderFd = dirfd(m_dir);
-    for (size_t at = from; at < std::min(to, m_entries.size()) && !m_cancelled.load(std::memory_order_relaxed); ++at) {
+    for (size_t at = from; at < to && !m_cancelled.load(std::memory_order_relaxed); ++at) {
         Entry &entry = m_entries[at];
-        if (!entry.folder)
-            entry.type = m_looks.fileType(entry.name);
         struct stat status;
         if (fstatat(folderFd, QFile::encodeName(entry.name).constData(), &status, 0) != 0)
             continue;

@@ -35,6 +35,7 @@ public:
 
 private:
     bool nameMatches(const QString &name) const;
+    void readStatus(size_t from, size_t to);
 
     const QString m_folder;
     const KindAndNameIconProvider &m_looks;
