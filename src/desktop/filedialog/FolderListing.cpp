@@ -129,6 +129,7 @@ void FolderListing::cancelJob()
     m_notices.stop();
     m_refreshing = false;
     m_detailsPending = false;
+    m_lastJob.reset();
 }
 
 void FolderListing::list(const QString &folder, const QStringList &patterns)
@@ -178,28 +179,49 @@ void FolderListing::startJob(bool again)
     const bool namesFirst = !again && m_sortColumn == Name;
     m_workers.start([this, job, again, namesFirst, shown = std::move(shown), folder = m_folder, patterns = m_patterns] {
         auto reading = std::make_shared<Reading>();
-        // Watched before it is read: nothing made meanwhile goes unseen.
-        if (!again)
+        // Watched before it is read, so that nothing made meanwhile goes unseen; but a watch on a
+        // folder costs a moment for each entry: a big one's names show first.
+        if (!again && !namesFirst)
             reading->watch = m_watch.watch(QFile::encodeName(folder));
         FolderReader reader(folder, patterns, m_looks, job->cancelled);
         if (readNames(reader, *reading)) {
-            size_t read = 0;
-            if (namesFirst) {
-                read = std::min(firstRows, reader.entries().size());
-                reader.readDetails(0, read);
-                auto first = std::make_shared<Reading>();
-                first->entries = reader.entries();
-                first->watch = std::exchange(reading->watch, -1);
-                first->complete = false;
-                post(job, first);
-            }
-            reader.readDetails(read, reader.entries().size());
+            if (namesFirst)
+                readNamesFirst(job, reader, *reading);
+            else
+                reader.readDetails(0, reader.entries().size());
             reading->entries = std::move(reader.entries());
         }
         if (again)
             reading->stayedAs = placesOf(shown, reading->entries);
+        std::vector<QString> names;
+        if (namesFirst && reading->watch >= 0) {
+            for (const Entry &entry : reading->entries)
+                names.push_back(entry.name);
+        }
         post(job, reading);
+        // Watched once read: what changed in between is read again.
+        if (!names.empty() && !reader.unchangedSinceRead(names) && !job->cancelled)
+            QMetaObject::invokeMethod(this, [this, job] { changedBeforeWatched(job); }, Qt::QueuedConnection);
     });
+}
+
+// On the listing thread: the first rows whole and every name go to the view, then the rest is read.
+void FolderListing::readNamesFirst(const std::shared_ptr<Job> &job, FolderReader &reader, Reading &reading)
+{
+    const size_t read = std::min(firstRows, reader.entries().size());
+    reader.readDetails(0, read);
+    auto first = std::make_shared<Reading>();
+    first->entries = reader.entries();
+    first->complete = false;
+    post(job, first);
+    reading.watch = m_watch.watch(QFile::encodeName(reader.folder()));
+    reader.readDetails(read, reader.entries().size());
+}
+
+void FolderListing::changedBeforeWatched(const std::shared_ptr<Job> &job)
+{
+    if (job == m_job || job == m_lastJob)
+        refresh();
 }
 
 void FolderListing::post(const std::shared_ptr<Job> &job, const std::shared_ptr<Reading> &reading)
@@ -380,7 +402,7 @@ void FolderListing::finishListing()
 {
     m_slices.stop();
     m_pending.clear();
-    m_job.reset();
+    m_lastJob = std::exchange(m_job, nullptr);
     m_listing = false;
     emit listed();
     if (m_changedMeanwhile) {

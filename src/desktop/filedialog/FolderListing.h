@@ -17,6 +17,8 @@
 // of 100,000 files is listed, typed and put in order on a worker thread, never opening a file, and
 // taken in by the drawing thread a slice at a time: the dialog answers throughout. The folder shown
 // is watched: what another program makes, removes or renames there shows within a moment.
+class FolderReader;
+
 class FolderListing : public QAbstractTableModel
 {
     Q_OBJECT
@@ -82,7 +84,9 @@ public:
 private:
     void startJob(bool again);
     void takeReading(const std::shared_ptr<Job> &job, Reading &reading);
+    void readNamesFirst(const std::shared_ptr<Job> &job, FolderReader &reader, Reading &reading);
     void post(const std::shared_ptr<Job> &job, const std::shared_ptr<Reading> &reading);
+    void changedBeforeWatched(const std::shared_ptr<Job> &job);
     void takeListing(std::vector<Entry> &entries);
     void takeDetails(std::vector<Entry> &entries);
     void noticeDetails();
@@ -112,6 +116,7 @@ private:
     QTimer m_notices;       // views told of the sizes and dates come in, a part on each turn
     int m_noticedUpTo = 0;
     std::shared_ptr<Job> m_job;
+    std::shared_ptr<Job> m_lastJob;  // the listing shown, once in
     const KindAndNameIconProvider m_looks;
     const QIcon m_folderIcon;
     FolderWatch m_watch;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ qint64 FolderListing::entriesRead()
 
 FolderReader::FolderReader(const QString &folder, const QStringList &patterns, const KindAndNameIconProvider &looks,
                            const std::atomic_bool &cancelled)
-    : m_folder(folder), m_looks(looks), m_cancelled(cancelled), m_everyName(patterns.isEmpty())
+    : m_folder(folder), m_patterns(patterns), m_looks(looks), m_cancelled(cancelled), m_everyName(patterns.isEmpty())
 {
     for (const QString &pattern : patterns) {
         if (isPlainEnding(pattern))
@@ -78,6 +79,10 @@ bool FolderReader::readNames()
         return false;
     }
     const int folderFd = dirfd(m_dir);
+    struct stat status;
+    if (fstat(folderFd, &status) == 0)
+        m_changedAt = status.st_mtim;
+    clock_gettime(CLOCK_REALTIME_COARSE, &m_readAt);
     QString folderType;
     while (!m_cancelled.load(std::memory_order_relaxed)) {
         const dirent *found = readdir(m_dir);
@@ -146,6 +151,32 @@ void FolderReader::readStatus(size_t from, size_t to)
         entry.modifiedMs = modifiedMs(status);
         entry.detailed = true;
     }
+}
+
+bool FolderReader::unchangedSinceRead(const std::vector<QString> &names) const
+{
+    struct stat status;
+    if (!m_dir || fstat(dirfd(m_dir), &status) != 0)
+        return false;
+    if (status.st_mtim.tv_sec != m_changedAt.tv_sec || status.st_mtim.tv_nsec != m_changedAt.tv_nsec)
+        return false;
+    // A change in the same tick of the file system's clock as the reading leaves the time as it was.
+    constexpr qint64 tickNs = 50'000'000;
+    const auto ns = [](const timespec &time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    if (ns(m_changedAt) + tickNs < ns(m_readAt))
+        return true;
+    FolderReader again(m_folder, m_patterns, m_looks, m_cancelled);
+    if (!again.readNames() || again.m_entries.size() != names.size())
+        return false;
+    QSet<QString> held;
+    held.reserve(qsizetype(names.size()));
+    for (const QString &name : names) {
+        if (m_cancelled.load(std::memory_order_relaxed))
+            return false;
+        held.insert(name);
+    }
+    return std::all_of(again.m_entries.begin(), again.m_entries.end(),
+                       [&held](const Entry &entry) { return held.contains(entry.name); });
 }
 
 QString FolderReader::reason(int error)

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <ctime>
 #include <dirent.h>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // The sizes, dates and types of the entries from `from` up to `to`.
     void readDetails(size_t from, size_t to);
     std::vector<FolderListing::Entry> &entries() { return m_entries; }
+    // Whether the folder still holds what was read, these names: its time of change is as it was
+    // then, or, when that time is too near the reading to tell, its names are these still.
+    bool unchangedSinceRead(const std::vector<QString> &names) const;
 
     // The system's words for why a folder could not be read.
     static QString reason(int error);
@@ -38,6 +42,7 @@ private:
     void readStatus(size_t from, size_t to);
 
     const QString m_folder;
+    const QStringList m_patterns;
     const KindAndNameIconProvider &m_looks;
     const std::atomic_bool &m_cancelled;
     QStringList m_endings;                     // "*.htm" matched as a plain ending, letter case aside
@@ -45,5 +50,7 @@ private:
     bool m_everyName = false;
     DIR *m_dir = nullptr;
     int m_error = 0;
+    timespec m_changedAt {};  // the folder's time of change, and the clock, as the reading began
+    timespec m_readAt {};
     std::vector<FolderListing::Entry> m_entries;
 };
