@@ -1,6 +1,7 @@
 #include "FolderWatch.h"
 
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 
 FolderWatch::FolderWatch(QObject *parent) : QObject(parent), m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
@@ -14,8 +15,9 @@ FolderWatch::FolderWatch(QObject *parent) : QObject(parent), m_fd(inotify_init1(
 FolderWatch::~FolderWatch()
 {
     m_notifier.reset();
+    // Closing a watch waits for the kernel to let go of it, some milliseconds: not on the drawing thread.
     if (m_fd >= 0)
-        close(m_fd);
+        std::thread([fd = m_fd] { close(fd); }).detach();
 }
 
 int FolderWatch::watch(const QByteArray &folder) const
