@@ -193,14 +193,16 @@ void FolderListing::startJob(bool again)
         }
         if (again)
             reading->stayedAs = placesOf(shown, reading->entries);
+        const bool watchedOnceRead = namesFirst && reading->watch >= 0;
         std::vector<QString> names;
-        if (namesFirst && reading->watch >= 0) {
+        if (watchedOnceRead) {
+            names.reserve(reading->entries.size());
             for (const Entry &entry : reading->entries)
                 names.push_back(entry.name);
         }
         post(job, reading);
-        // Watched once read: what changed in between is read again.
-        if (!names.empty() && !reader.unchangedSinceRead(names) && !job->cancelled)
+        // What changed between the reading and the watch is read again.
+        if (watchedOnceRead && !reader.unchangedSinceRead(names) && !job->cancelled)
             QMetaObject::invokeMethod(this, [this, job] { changedBeforeWatched(job); }, Qt::QueuedConnection);
     });
 }
