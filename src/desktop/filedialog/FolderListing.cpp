@@ -193,18 +193,24 @@ void FolderListing::startJob(bool again)
         }
         if (again)
             reading->stayedAs = placesOf(shown, reading->entries);
-        const bool watchedOnceRead = namesFirst && reading->watch >= 0;
-        std::vector<QString> names;
-        if (watchedOnceRead) {
-            names.reserve(reading->entries.size());
-            for (const Entry &entry : reading->entries)
-                names.push_back(entry.name);
-        }
-        post(job, reading);
-        // What changed between the reading and the watch is read again.
-        if (watchedOnceRead && !reader.unchangedSinceRead(names) && !job->cancelled)
-            QMetaObject::invokeMethod(this, [this, job] { changedBeforeWatched(job); }, Qt::QueuedConnection);
+        if (namesFirst && reading->watch >= 0)
+            postThenCheck(job, reader, reading);
+        else
+            post(job, reading);
     });
+}
+
+// On the listing thread, for a folder watched once read: what changed in between is read again.
+void FolderListing::postThenCheck(const std::shared_ptr<Job> &job, const FolderReader &reader,
+                                  const std::shared_ptr<Reading> &reading)
+{
+    std::vector<QString> names;
+    names.reserve(reading->entries.size());
+    for (const Entry &entry : reading->entries)
+        names.push_back(entry.name);
+    post(job, reading);
+    if (!reader.unchangedSinceRead(names) && !job->cancelled)
+        QMetaObject::invokeMethod(this, [this, job] { changedBeforeWatched(job); }, Qt::QueuedConnection);
 }
 
 // On the listing thread: the first rows whole and every name go to the view, then the rest is read.
@@ -325,11 +331,10 @@ void FolderListing::noticeDetails()
         m_notices.stop();
 }
 
-void FolderListing::takeRefresh(Reading &reading)
+void FolderListing::removeGoneRows(const std::vector<int> &stayedAs)
 {
-    m_job.reset();
-    // Rows whose entries are gone go first, the last first so that the rows above keep their numbers.
-    const auto gone = [&](int row) { return reading.stayedAs[size_t(m_rows[size_t(row)])] < 0; };
+    // The last first, so that the rows above keep their numbers.
+    const auto gone = [&](int row) { return stayedAs[size_t(m_rows[size_t(row)])] < 0; };
     for (int row = rowCount() - 1; row >= 0; --row) {
         if (!gone(row))
             continue;
@@ -341,6 +346,12 @@ void FolderListing::takeRefresh(Reading &reading)
         endRemoveRows();
         row = first;
     }
+}
+
+void FolderListing::takeRefresh(Reading &reading)
+{
+    m_job.reset();
+    removeGoneRows(reading.stayedAs);
     // The rows that stay show their entries as read now, in the order the new listing gives them.
     std::vector<bool> stays(reading.entries.size(), false);
     for (int &entry : m_rows) {

@@ -86,6 +86,8 @@ private:
     void takeReading(const std::shared_ptr<Job> &job, Reading &reading);
     void readNamesFirst(const std::shared_ptr<Job> &job, FolderReader &reader, Reading &reading);
     void post(const std::shared_ptr<Job> &job, const std::shared_ptr<Reading> &reading);
+    void postThenCheck(const std::shared_ptr<Job> &job, const FolderReader &reader, const std::shared_ptr<Reading> &reading);
+    void removeGoneRows(const std::vector<int> &stayedAs);
     void changedBeforeWatched(const std::shared_ptr<Job> &job);
     void takeListing(std::vector<Entry> &entries);
     void takeDetails(std::vector<Entry> &entries);

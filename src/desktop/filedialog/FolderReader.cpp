@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -29,6 +30,20 @@ bool isPlainEnding(const QString &pattern)
 qint64 modifiedMs(const struct stat &status)
 {
     return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+}
+
+// Whether an entry is a folder (true) or a file (false); nothing for what the listing leaves out.
+std::optional<bool> isFolder(int folderFd, const dirent &found)
+{
+    if (found.d_type == DT_DIR || found.d_type == DT_REG)
+        return found.d_type == DT_DIR;
+    if (found.d_type != DT_LNK && found.d_type != DT_UNKNOWN)
+        return std::nullopt;
+    // What a link leads to, or an entry the file system did not type.
+    struct stat status;
+    if (fstatat(folderFd, found.d_name, &status, 0) != 0 || !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode)))
+        return std::nullopt;
+    return S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -90,24 +105,17 @@ bool FolderReader::readNames()
             break;
         if (found->d_name[0] == '.')
             continue;
-        bool folder = found->d_type == DT_DIR;
-        if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
-            // What a link leads to, or an entry the file system did not type.
-            struct stat status;
-            if (fstatat(folderFd, found->d_name, &status, 0) != 0 || !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode)))
-                continue;
-            folder = S_ISDIR(status.st_mode);
-        } else if (!folder && found->d_type != DT_REG) {
+        const std::optional<bool> folder = isFolder(folderFd, *found);
+        if (!folder)
             continue;
-        }
         Entry entry;
         entry.name = QFile::decodeName(found->d_name);
-        entry.folder = folder;
-        if (!folder && !nameMatches(entry.name))
+        entry.folder = *folder;
+        if (!entry.folder && !nameMatches(entry.name))
             continue;
-        if (folder && folderType.isEmpty())
+        if (entry.folder && folderType.isEmpty())
             folderType = m_looks.type(QFileInfo(m_folder + QLatin1Char('/') + entry.name));
-        if (folder)
+        if (entry.folder)
             entry.type = folderType;
         m_entries.push_back(std::move(entry));
         entriesReadSoFar.fetch_add(1, std::memory_order_relaxed);

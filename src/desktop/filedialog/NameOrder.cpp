@@ -61,8 +61,13 @@ void NameOrder::sort(std::vector<Entry> &entries) const
     for (size_t merged = partSize; merged < count; merged += partSize)
         std::inplace_merge(order.begin(), order.begin() + qsizetype(merged),
                            order.begin() + qsizetype(std::min(count, merged + partSize)), before);
+    putInOrder(entries, order);
+}
+
+void NameOrder::putInOrder(std::vector<Entry> &entries, const std::vector<int> &order)
+{
     std::vector<Entry> sorted;
-    sorted.reserve(count);
+    sorted.reserve(entries.size());
     for (const int at : order) {
         sorted.push_back(std::move(entries[size_t(at)]));
         sorted.back().nameRank = int(sorted.size() - 1);

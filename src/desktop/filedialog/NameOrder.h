@@ -20,5 +20,7 @@ public:
     int compare(const QString &left, const QString &right) const { return m_collator.compare(left, right); }
 
 private:
+    static void putInOrder(std::vector<FolderListing::Entry> &entries, const std::vector<int> &order);
+
     QCollator m_collator;
 };
