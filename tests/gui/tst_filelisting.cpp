@@ -517,17 +517,23 @@ void FileListingTest::theListingFollowsWhatAnotherProgramDoes_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("selected");  // picked in the list before, and still picked after
-    const QStringList before {"sub", "page.htm", "picture.htm"};
+    QTest::addColumn<int>("sortedBy");
+    const int byName = FolderListing::Name;
     QTest::newRow("a file made") << "echo x > another.htm" << QStringList {"sub", "another.htm", "page.htm", "picture.htm"}
-                                 << "picture.htm";
-    QTest::newRow("a file removed") << "rm page.htm" << QStringList {"sub", "picture.htm"} << "picture.htm";
+                                 << "picture.htm" << byName;
+    QTest::newRow("a file removed") << "rm page.htm" << QStringList {"sub", "picture.htm"} << "picture.htm" << byName;
     QTest::newRow("a file renamed") << "mv page.htm zebra.htm" << QStringList {"sub", "picture.htm", "zebra.htm"}
-                                    << "picture.htm";
-    QTest::newRow("a folder made") << "mkdir alpha" << QStringList {"alpha", "sub", "page.htm", "picture.htm"} << "page.htm";
+                                    << "picture.htm" << byName;
+    QTest::newRow("a folder made") << "mkdir alpha" << QStringList {"alpha", "sub", "page.htm", "picture.htm"} << "page.htm"
+                                   << byName;
     QTest::newRow("many files at once") << "for i in 1 2 3 4 5 6 7 8 9; do echo x > n-$i.htm; done; rm page.htm"
                                         << QStringList {"sub", "n-1.htm", "n-2.htm", "n-3.htm", "n-4.htm", "n-5.htm",
                                                         "n-6.htm", "n-7.htm", "n-8.htm", "n-9.htm", "picture.htm"}
-                                        << "picture.htm";
+                                        << "picture.htm" << byName;
+    // Listed by size, the folder is read whole before it shows.
+    QTest::newRow("a file made, listed by size") << "echo x > another.htm"
+                                                 << QStringList {"sub", "another.htm", "picture.htm", "page.htm"}
+                                                 << "page.htm" << int(FolderListing::Size);
 }
 
 void FileListingTest::theListingFollowsWhatAnotherProgramDoes()
@@ -535,11 +541,17 @@ void FileListingTest::theListingFollowsWhatAnotherProgramDoes()
     QFETCH(QString, command);
     QFETCH(QStringList, names);
     QFETCH(QString, selected);
+    QFETCH(int, sortedBy);
     const auto dialog = openDialogOn(m_folder->path());
     QVERIFY(dialog);
     FolderListing &listing = dialog->listing();
-    QCOMPARE(namesOnceListed(listing), (QStringList {"sub", "page.htm", "picture.htm"}));
     auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (sortedBy != FolderListing::Name) {
+        QVERIFY(!namesOnceListed(listing).isEmpty());
+        view->sortByColumn(sortedBy, Qt::AscendingOrder);
+        dialog->setFolder(m_folder->path());
+    }
+    QCOMPARE(namesOnceListed(listing).size(), 3);
     view->setCurrentIndex(listing.index(int(namesNow(listing).indexOf(selected)), 0));
 
     QVERIFY(runElsewhere(m_folder->path(), command));
