@@ -182,6 +182,7 @@ private slots:
     void theListingFollowsWhatAnotherProgramDoes_data();
     void theListingFollowsWhatAnotherProgramDoes();
     void f5ReadsTheFolderAgain();
+    void aFolderNobodyChangesIsReadNoMore();
     void aFolderThatGoesAwayLeavesTheDialogInTheNearestOne_data();
     void aFolderThatGoesAwayLeavesTheDialogInTheNearestOne();
     void anUnreadableFolderSaysWhy();
@@ -579,6 +580,18 @@ void FileListingTest::f5ReadsTheFolderAgain()
     QTRY_COMPARE_WITH_TIMEOUT(listing.index(1, FolderListing::Size).data().toString(),
                               QLocale::system().formattedDataSize(2 * html.size()), patienceMs);
     QCOMPARE(namesNow(listing), (QStringList {"sub", "page.htm", "picture.htm"}));
+}
+
+void FileListingTest::aFolderNobodyChangesIsReadNoMore()
+{
+    // The listing's own reading of the folder is no change to it.
+    const auto dialog = openDialogOn(m_folder->path());
+    QVERIFY(dialog);
+    QCOMPARE(namesOnceListed(dialog->listing()), (QStringList {"sub", "page.htm", "picture.htm"}));
+    QTest::qWait(4 * settleMs);
+    const qint64 read = FolderListing::entriesRead();
+    QTest::qWait(4 * settleMs);
+    QCOMPARE(FolderListing::entriesRead(), read);
 }
 
 void FileListingTest::aFolderThatGoesAwayLeavesTheDialogInTheNearestOne_data()
