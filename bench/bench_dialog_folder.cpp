@@ -1,9 +1,10 @@
-// The Open dialog on a folder of 20,000 files: how long until the listing is complete and sorted, how
-// long the program's own thread went without a turn meanwhile, and how long a typed name takes to be accepted.
+// The Open dialog on folders of 20,000 and 100,000 files: how long until its first rows are in the view,
+// until the listing is complete and sorted, how long the program's own thread went without a turn
+// meanwhile, and how long a typed name takes to be accepted.
 // The program's dialog against Qt's own dialog set up alike but with Qt's icon provider, which looks into
 // the files whose names do not tell their type, and against a provider that gives every entry the same
 // icon and word (what the listing costs without any icon or type to find).
-// Usage: bench_dialog_folder [--files N] [--reps N] [--folder DIR]
+// Usage: bench_dialog_folder [--files N[,N…]] [--reps N] [--folder DIR]
 
 #include "BenchSupport.h"
 
@@ -32,6 +33,7 @@ namespace {
 
 struct Run
 {
+    double firstRowsMs = -1;    // from the dialog's start to the first rows in the view's model
     double listedMs = -1;       // from the dialog's start to every listed entry in the view's model, sorted
     double longestStallMs = 0;  // the longest wait of a 1 ms timer on the program's thread meanwhile
     double acceptMs = -1;       // from Return on a typed name to the dialog's answer
@@ -136,6 +138,8 @@ Run measure(const std::function<std::optional<QString>()> &show, const QString &
         const Listing shown = watch.of(dialog, folder);
         if (!listing || !shown.model)
             return;
+        if (run.firstRowsMs < 0 && shown.model->rowCount(shown.folder) > 0)
+            run.firstRowsMs = elapsedMs(clock);
         const bool complete = shown.model->rowCount(shown.folder) >= listed && shown.sorted;
         if (!complete && clock.elapsed() < 120000)
             return;
@@ -186,10 +190,11 @@ std::optional<QString> showQtsOwn(QWidget *parent, const QString &folder, QAbstr
 
 void report(const QString &who, const QList<Run> &runs, int files)
 {
-    QList<double> listed, stalls, accepts;
+    QList<double> firstRows, listed, stalls, accepts;
     int accepted = 0;
     int ordered = 0;
     for (const Run &run : runs) {
+        firstRows << run.firstRowsMs;
         listed << run.listedMs;
         stalls << run.longestStallMs;
         accepts << run.acceptMs;
@@ -197,15 +202,44 @@ void report(const QString &who, const QList<Run> &runs, int files)
         ordered += run.inOrder ? 1 : 0;
     }
     const QString folder = QStringLiteral("[%1 files, %2]").arg(files).arg(who);
-    std::printf("  %-26s listing %8.1f ms   longest stall %7.1f ms   typed name accepted in %6.1f ms   "
-                "(%d of %lld accepted, %d in order; medians of %lld)\n",
-                qPrintable(who), Bench::median(listed), Bench::median(stalls), Bench::median(accepts), accepted,
+    std::printf("  %7d files  %-22s first rows %7.1f ms   listing %8.1f ms   longest stall %7.1f ms   "
+                "typed name accepted in %6.1f ms   (%d of %lld accepted, %d in order; medians of %lld)\n",
+                files, qPrintable(who), Bench::median(firstRows), Bench::median(listed), Bench::median(stalls),
+                Bench::median(accepts), accepted,
                 static_cast<long long>(runs.size()), ordered, static_cast<long long>(runs.size()));
+    Bench::figure(QStringLiteral("Open dialog: first rows ") + folder, Bench::median(firstRows), QStringLiteral("ms"));
     Bench::figure(QStringLiteral("Open dialog: listing complete ") + folder, Bench::median(listed), QStringLiteral("ms"));
     Bench::figure(QStringLiteral("Open dialog: longest stall while listing ") + folder, Bench::median(stalls),
                   QStringLiteral("ms"));
     Bench::figure(QStringLiteral("Open dialog: typed name accepted ") + folder, Bench::median(accepts),
                   QStringLiteral("ms"));
+}
+
+// Each of the three dialogs on one folder of `files` entries, `reps` times, alternating so that all meet
+// a warm disk cache alike.
+void measureFolder(QWidget &parentWindow, const QString &under, int files, int reps)
+{
+    QTemporaryDir work(under + QStringLiteral("/dialog-XXXXXX"));
+    const QString folder = work.path();
+    QElapsedTimer making;
+    making.start();
+    fillFolder(folder, files);
+    const int pages = files - (files + 2) / 3;
+    std::printf("  %d files made in %s in %.0f ms (%d named .htm, shown by the filter)\n", files,
+                qPrintable(folder), elapsedMs(making), pages);
+    QWidget *parent = &parentWindow;
+    QtFileDialog programs(parentWindow);
+    const QString name = QStringLiteral("page-%1.htm").arg(files - 1, 5, 10, QLatin1Char('0'));
+    FixedIconProvider fixed;
+    QList<Run> ours, qts, floor;
+    for (int i = 0; i < reps; ++i) {
+        ours << measure([&] { return programs.showOpen(folder, QStringLiteral("start.htm")); }, folder, pages, name);
+        qts << measure([&] { return showQtsOwn(parent, folder, nullptr); }, folder, pages, name);
+        floor << measure([&] { return showQtsOwn(parent, folder, &fixed); }, folder, pages, name);
+    }
+    report(QStringLiteral("the program's dialog"), ours, files);
+    report(QStringLiteral("Qt's own provider"), qts, files);
+    report(QStringLiteral("one icon, one word"), floor, files);
 }
 
 } // namespace
@@ -218,35 +252,13 @@ int main(int argc, char **argv)
         const qsizetype at = args.indexOf(name);
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
     };
-    const int files = option(QStringLiteral("--files"), QStringLiteral("20000")).toInt();
+    const QStringList sizes = option(QStringLiteral("--files"), QStringLiteral("20000,100000")).split(QLatin1Char(','));
     const int reps = option(QStringLiteral("--reps"), QStringLiteral("3")).toInt();
-    QTemporaryDir work(option(QStringLiteral("--folder"), QDir::tempPath()) + QStringLiteral("/dialog-XXXXXX"));
-    const QString folder = work.path();
-    QElapsedTimer making;
-    making.start();
-    fillFolder(folder, files);
-    const int pages = files - (files + 2) / 3;
-    std::printf("  %d files made in %s in %.0f ms (%d named .htm, shown by the filter)\n", files,
-                qPrintable(folder), elapsedMs(making), pages);
-
     QWidget parentWindow;
     parentWindow.resize(800, 600);
     parentWindow.show();
     Bench::waitExposed(parentWindow);
-    QWidget *parent = &parentWindow;
-    QtFileDialog programs(parentWindow);
-    const QString name = QStringLiteral("page-%1.htm").arg(files - 1, 5, 10, QLatin1Char('0'));
-
-    FixedIconProvider fixed;
-    QList<Run> ours, qts, floor;
-    // Alternating, so that all meet a warm disk cache alike.
-    for (int i = 0; i < reps; ++i) {
-        ours << measure([&] { return programs.showOpen(folder, QStringLiteral("start.htm")); }, folder, pages, name);
-        qts << measure([&] { return showQtsOwn(parent, folder, nullptr); }, folder, pages, name);
-        floor << measure([&] { return showQtsOwn(parent, folder, &fixed); }, folder, pages, name);
-    }
-    report(QStringLiteral("the program's dialog"), ours, files);
-    report(QStringLiteral("Qt's own provider"), qts, files);
-    report(QStringLiteral("one icon, one word"), floor, files);
+    for (const QString &files : sizes)
+        measureFolder(parentWindow, option(QStringLiteral("--folder"), QDir::tempPath()), files.toInt(), reps);
     return 0;
 }

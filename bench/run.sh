@@ -163,10 +163,8 @@ fi
 section "4. Opening and saving files through the program, against raw reads and writes (files in $work)"
 run files.log "$bin/bench_files" --reps 7 --folder "$work"
 
-section "5. The Open dialog on a folder of 20,000 files (in $work), against Qt's own icon provider"
-run dialog_folder.log "$bin/bench_dialog_folder" --reps 3 --folder "$work"
-section "5a. The same on a folder of 100,000 files"
-run dialog_folder_100k.log "$bin/bench_dialog_folder" --files 100000 --reps 1 --folder "$work"
+section "5. The Open dialog on folders of 20,000 and 100,000 files (in $work), against Qt's own dialog"
+run dialog_folder.log "$bin/bench_dialog_folder" --files 20000,100000 --reps 3 --folder "$work"
 
 section "Summary"
 awk -F'\t' '

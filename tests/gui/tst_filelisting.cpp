@@ -13,7 +13,11 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
+#include <QTreeView>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -83,6 +87,70 @@ QStringList namesOnceListed(FolderListing &listing, int column = FolderListing::
     return names;
 }
 
+// The names a listing shows now, by row.
+QStringList namesNow(const FolderListing &listing)
+{
+    QStringList names;
+    for (int row = 0; row < listing.rowCount(); ++row)
+        names << listing.fileName(row);
+    return names;
+}
+
+// The Open dialog on `folder`, on screen and active, as a person meets it.
+std::unique_ptr<FileChooser> openDialogOn(const QString &folder)
+{
+    auto dialog = std::make_unique<FileChooser>(nullptr, FileChooser::Mode::Open,
+                                                FileChooser::FileType {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
+    dialog->setFolder(folder);
+    dialog->show();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog.get()))
+        return nullptr;
+    return dialog;
+}
+
+// What the dialog says in its list area, when it says anything.
+QString noticeOf(QWidget *dialog)
+{
+    const auto *notice = dialog->findChild<QLabel *>(QStringLiteral("listingNotice"));
+    return notice && notice->isVisible() ? notice->text() : QString();
+}
+
+// A shell command run by another program, in `folder`.
+bool runElsewhere(const QString &folder, const QString &command)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    return shell.waitForFinished(30000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+// While it stands, the process acts as the unprivileged user nobody when it runs as root, whose
+// permission checks pass everywhere; every thread of it alike.
+class ActingAsNobody
+{
+public:
+    ActingAsNobody() : m_wasRoot(geteuid() == 0)
+    {
+        m_acting = !m_wasRoot || (setegid(65534) == 0 && seteuid(65534) == 0);
+    }
+    ~ActingAsNobody()
+    {
+        if (m_wasRoot) {
+            [[maybe_unused]] const int user = seteuid(0);
+            [[maybe_unused]] const int group = setegid(0);
+        }
+    }
+    bool acting() const { return m_acting; }
+
+private:
+    bool m_wasRoot;
+    bool m_acting;
+};
+
+// Longer than anything the dialog needs: these wait for what it must do, not for how soon.
+constexpr int patienceMs = 10000;
+
 } // namespace
 
 // The Open and Save dialogs list a folder by its entries' kinds and names, never looking into a file:
@@ -111,6 +179,14 @@ private slots:
     void aFolderOfManySlicesArrivesWholeAndInOrder();
     void aNewListingDropsWhatIsLeftOfTheOldOne_data();
     void aNewListingDropsWhatIsLeftOfTheOldOne();
+    void theListingFollowsWhatAnotherProgramDoes_data();
+    void theListingFollowsWhatAnotherProgramDoes();
+    void f5ReadsTheFolderAgain();
+    void aFolderNobodyChangesIsReadNoMore();
+    void aFolderThatGoesAwayLeavesTheDialogInTheNearestOne_data();
+    void aFolderThatGoesAwayLeavesTheDialogInTheNearestOne();
+    void anUnreadableFolderSaysWhy();
+    void rowsShownFirstStayWhereTheyAreWhenTheRestArrives();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -435,6 +511,192 @@ void FileListingTest::aNewListingDropsWhatIsLeftOfTheOldOne()
     QCOMPARE(namesOnceListed(listing), expected);
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listing.folder(), m_folder->path());
+}
+
+void FileListingTest::theListingFollowsWhatAnotherProgramDoes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("selected");  // picked in the list before, and still picked after
+    QTest::addColumn<int>("sortedBy");
+    const int byName = FolderListing::Name;
+    QTest::newRow("a file made") << "echo x > another.htm" << QStringList {"sub", "another.htm", "page.htm", "picture.htm"}
+                                 << "picture.htm" << byName;
+    QTest::newRow("a file removed") << "rm page.htm" << QStringList {"sub", "picture.htm"} << "picture.htm" << byName;
+    QTest::newRow("a file renamed") << "mv page.htm zebra.htm" << QStringList {"sub", "picture.htm", "zebra.htm"}
+                                    << "picture.htm" << byName;
+    QTest::newRow("a folder made") << "mkdir alpha" << QStringList {"alpha", "sub", "page.htm", "picture.htm"} << "page.htm"
+                                   << byName;
+    QTest::newRow("many files at once") << "for i in 1 2 3 4 5 6 7 8 9; do echo x > n-$i.htm; done; rm page.htm"
+                                        << QStringList {"sub", "n-1.htm", "n-2.htm", "n-3.htm", "n-4.htm", "n-5.htm",
+                                                        "n-6.htm", "n-7.htm", "n-8.htm", "n-9.htm", "picture.htm"}
+                                        << "picture.htm" << byName;
+    // Listed by size, the folder is read whole before it shows.
+    QTest::newRow("a file made, listed by size") << "echo x > another.htm"
+                                                 << QStringList {"sub", "another.htm", "picture.htm", "page.htm"}
+                                                 << "page.htm" << int(FolderListing::Size);
+}
+
+void FileListingTest::theListingFollowsWhatAnotherProgramDoes()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, names);
+    QFETCH(QString, selected);
+    QFETCH(int, sortedBy);
+    const auto dialog = openDialogOn(m_folder->path());
+    QVERIFY(dialog);
+    FolderListing &listing = dialog->listing();
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (sortedBy != FolderListing::Name) {
+        QVERIFY(!namesOnceListed(listing).isEmpty());
+        view->sortByColumn(sortedBy, Qt::AscendingOrder);
+        dialog->setFolder(m_folder->path());
+    }
+    QCOMPARE(namesOnceListed(listing).size(), 3);
+    view->setCurrentIndex(listing.index(int(namesNow(listing).indexOf(selected)), 0));
+
+    QVERIFY(runElsewhere(m_folder->path(), command));
+    QTRY_COMPARE_WITH_TIMEOUT(namesNow(listing), names, patienceMs);
+    QCOMPARE(listing.fileName(view->currentIndex().row()), selected);
+    QCOMPARE(noticeOf(dialog.get()), QString());
+}
+
+void FileListingTest::f5ReadsTheFolderAgain()
+{
+    // A file still being written says nothing until it is closed; F5 shows what it holds so far.
+    const auto dialog = openDialogOn(m_folder->path());
+    QVERIFY(dialog);
+    FolderListing &listing = dialog->listing();
+    const QString wasSize = QLocale::system().formattedDataSize(html.size());
+    QCOMPARE(namesOnceListed(listing, FolderListing::Size).value(1), wasSize);
+    QFile growing(path(QStringLiteral("page.htm")));
+    QVERIFY(growing.open(QIODevice::WriteOnly | QIODevice::Append));
+    QCOMPARE(growing.write(html), html.size());
+    QVERIFY(growing.flush());
+    QTest::qWait(settleMs);
+    QCOMPARE(listing.index(1, FolderListing::Size).data().toString(), wasSize);
+
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(listing.index(1, FolderListing::Size).data().toString(),
+                              QLocale::system().formattedDataSize(2 * html.size()), patienceMs);
+    QCOMPARE(namesNow(listing), (QStringList {"sub", "page.htm", "picture.htm"}));
+}
+
+void FileListingTest::aFolderNobodyChangesIsReadNoMore()
+{
+    // The listing's own reading of the folder is no change to it.
+    const auto dialog = openDialogOn(m_folder->path());
+    QVERIFY(dialog);
+    QCOMPARE(namesOnceListed(dialog->listing()), (QStringList {"sub", "page.htm", "picture.htm"}));
+    QTest::qWait(4 * settleMs);
+    const qint64 read = FolderListing::entriesRead();
+    QTest::qWait(4 * settleMs);
+    QCOMPARE(FolderListing::entriesRead(), read);
+}
+
+void FileListingTest::aFolderThatGoesAwayLeavesTheDialogInTheNearestOne_data()
+{
+    QTest::addColumn<QString>("command");  // run in the test folder, where the dialog shows sub/deep/deeper
+    QTest::addColumn<QString>("nearest");
+    QTest::addColumn<QString>("gone");
+    QTest::newRow("removed") << "rm -r sub/deep/deeper" << "sub/deep" << "sub/deep/deeper";
+    QTest::newRow("removed with the folder above") << "rm -r sub/deep" << "sub" << "sub/deep/deeper";
+    QTest::newRow("renamed") << "mv sub/deep/deeper sub/deep/other" << "sub/deep" << "sub/deep/deeper";
+    QTest::newRow("a file put in its place") << "rm -r sub/deep/deeper && echo x > sub/deep/deeper" << "sub/deep"
+                                             << "sub/deep/deeper";
+}
+
+void FileListingTest::aFolderThatGoesAwayLeavesTheDialogInTheNearestOne()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, nearest);
+    QFETCH(QString, gone);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("sub/deep/deeper"))));
+    write(QStringLiteral("sub/deep/deeper/inside.htm"), html);
+    const auto dialog = openDialogOn(path(QStringLiteral("sub/deep/deeper")));
+    QVERIFY(dialog);
+    QCOMPARE(namesOnceListed(dialog->listing()), QStringList {"inside.htm"});
+    QCOMPARE(noticeOf(dialog.get()), QString());
+
+    QVERIFY(runElsewhere(m_folder->path(), command));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), path(nearest), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->listing().isListing(), patienceMs);
+    QCOMPARE(noticeOf(dialog.get()), QStringLiteral("The folder %1 is no longer there.").arg(path(gone)));
+    QVERIFY(!namesNow(dialog->listing()).contains(QStringLiteral("inside.htm")));
+    // The words go with the next folder chosen.
+    dialog->setFolder(m_folder->path());
+    QCOMPARE(namesOnceListed(dialog->listing()), (QStringList {"sub", "page.htm", "picture.htm"}));
+    QCOMPARE(noticeOf(dialog.get()), QString());
+}
+
+void FileListingTest::anUnreadableFolderSaysWhy()
+{
+    const QString locked = path(QStringLiteral("sub/locked"));
+    QVERIFY(QDir().mkdir(locked));
+    write(QStringLiteral("sub/locked/inside.htm"), html);
+    // Open to all on the way, closed at the folder itself.
+    for (const QString &folder : {m_folder->path(), path(QStringLiteral("sub"))})
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(locked, {}));
+    std::unique_ptr<FileChooser> dialog;
+    {
+        const ActingAsNobody nobody;
+        if (!nobody.acting())
+            QSKIP("running as root, the test could not take the user nobody's permissions to be refused the folder");
+        dialog = openDialogOn(locked);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->listing().isListing(); }, patienceMs));
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(dialog->listing().rowCount(), 0);
+    QCOMPARE(dialog->listing().unreadable(), QString::fromLocal8Bit(std::strerror(EACCES)));
+    QCOMPARE(noticeOf(dialog.get()), QStringLiteral("This folder cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(EACCES))));
+    // Once readable, it is listed again as any folder.
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(namesNow(dialog->listing()), QStringList {"inside.htm"}, patienceMs);
+    QCOMPARE(noticeOf(dialog.get()), QString());
+}
+
+void FileListingTest::rowsShownFirstStayWhereTheyAreWhenTheRestArrives()
+{
+    // More than a slice of files, and folders, whose order on disk is not their order by name.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const int files = FolderListing::SliceRows + 500;
+    QVERIFY(makeEmptyFiles(folder, QStringLiteral("page-%1.htm"), files));
+    for (const char *name : {"zeta", "Alpha", "mid"})
+        QVERIFY(QDir(folder.path()).mkdir(QString::fromLatin1(name)));
+    FileChooser dialog(nullptr, FileChooser::Mode::Open, {QStringLiteral("html Files (*.htm)"), {QStringLiteral("*.htm")}, QStringLiteral("htm")});
+    FolderListing &listing = dialog.listing();
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    const int picked = 7;
+    QStringList firstShown;
+    bool restToCome = false;
+    connect(&listing, &FolderListing::rowsInserted, &dialog, [&] {
+        if (!firstShown.isEmpty())
+            return;
+        // The user picks a row as soon as the first rows show.
+        firstShown = namesNow(listing).mid(0, 100);
+        restToCome = listing.isListing();
+        view->setCurrentIndex(listing.index(picked, FolderListing::Name));
+    });
+    dialog.setFolder(folder.path());
+    dialog.show();
+    const QStringList names = namesOnceListed(listing);
+    QVERIFY(restToCome);
+    QCOMPARE(names.size(), files + 3);
+    QCOMPARE(names.mid(0, 5), (QStringList {"Alpha", "mid", "zeta", "page-0.htm", "page-1.htm"}));
+    QCOMPARE(names.mid(0, 100), firstShown);
+    QCOMPARE(view->currentIndex().row(), picked);
+    QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList {listing.index(picked, FolderListing::Name)});
+    // Every row has its size, type and date in the end, the first and the last alike.
+    for (const int row : {picked, int(names.size()) - 1}) {
+        QCOMPARE(listing.index(row, FolderListing::Size).data().toString(), QLocale::system().formattedDataSize(0));
+        QCOMPARE(listing.index(row, FolderListing::Type).data().toString(),
+                 KindAndNameIconProvider().fileType(names[row]));
+        QCOMPARE(listing.index(row, FolderListing::Modified).data().toString(),
+                 QLocale::system().toString(QFileInfo(folder.filePath(names[row])).lastModified(), QLocale::ShortFormat));
+    }
 }
 
 QTEST_MAIN(FileListingTest)

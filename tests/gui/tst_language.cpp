@@ -45,11 +45,13 @@ QStringList texts(const QList<QAbstractButton *> &buttons)
     return words;
 }
 
+// The words of the dialog's labels; a label with nothing to say (the list's notice) has none.
 QStringList labels(const QWidget &dialog)
 {
     QStringList words;
     for (const QLabel *label : dialog.findChildren<QLabel *>())
-        words << label->text().remove(QLatin1Char('&'));
+        if (!label->text().isEmpty())
+            words << label->text().remove(QLatin1Char('&'));
     words.sort();
     return words;
 }

@@ -56,5 +56,7 @@ inline constexpr char buttonBox[] = "buttonBox";
 inline constexpr char sidebar[] = "sidebar";
 inline constexpr char backButton[] = "backButton";
 inline constexpr char forwardButton[] = "forwardButton";
+// The words in the dialog's list area about a folder it cannot show.
+inline constexpr char listingNotice[] = "listingNotice";
 
 } // namespace ObjectNames

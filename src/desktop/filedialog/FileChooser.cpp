@@ -5,6 +5,7 @@
 #include "FileListMenu.h"
 #include "FileListView.h"
 #include "FolderListing.h"
+#include "ListingNotice.h"
 #include "NameCompletion.h"
 #include "NewFolderQuestion.h"
 #include "PlacesPanel.h"
@@ -109,6 +110,7 @@ void FileChooser::buildView()
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(FolderListing::Name, Qt::AscendingOrder);
     m_view->setAccessibleName(qtWords("Files"));
+    new ListingNotice(m_view, m_listing);
     // The other columns as wide as what they usually hold, measured once rather than row by row.
     QHeaderView *header = m_view->header();
     header->setStretchLastSection(false);
@@ -180,6 +182,10 @@ void FileChooser::connectParts()
     connect(backspace, &QShortcut::activated, this, &FileChooser::enterParent);
     auto *altUp = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
     connect(altUp, &QShortcut::activated, this, &FileChooser::enterParent);
+    // F5 reads the folder again; a folder that went away leaves the dialog in the nearest one left.
+    auto *reread = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(reread, &QShortcut::activated, m_listing, &FolderListing::refresh);
+    connect(m_listing, &FolderListing::folderGone, this, [this](const QString &, const QString &nearest) { setFolder(nearest); });
 }
 
 QString FileChooser::folder() const
