@@ -32,6 +32,13 @@ def main():
         s.step("Type a name")
         s.display.type("con", window=window)
         s.settle()
+        # The names offered for it are read once the user moves into them, not over the typing.
+        s.step("Down into the offer")
+        s.display.key("Down", window=window)
+        s.settle()
+        s.step("Escape from the offer")
+        s.display.key("Escape", window=window)
+        s.settle()
         s.step("Tab to the type box")
         s.display.key("Tab", window=window)
         s.settle()
@@ -57,6 +64,7 @@ def main():
     typed = heard.get("Type a name", [])
     harness.expect_equal([said for said in typed if "contact" in said or "tree" in said], [],
                          "what Orca said of the list while a name was typed")
+    orca_harness.expect_spoken(heard, "Down into the offer", "contact.htm.")
     orca_harness.expect_spoken(heard, "Tab to the type box", "html Files (*.htm)")
     orca_harness.expect_spoken_within(heard, "Tab 4", r"^Look in: combo box\.$")
     orca_harness.expect_spoken_within(heard, "Tab 4", r"/home/site\.?$")

@@ -70,7 +70,7 @@ NameCompletion::NameCompletion(QLineEdit *nameBox, FolderListing &listing, QStri
     // The list holds only names that start as typed: the completer shows it as it is.
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(10);
-    m_popup = new QListView;
+    m_popup = new CompletionPopup;
     // Told so, a popup of 100,000 names never measures them one by one.
     m_popup->setUniformItemSizes(true);
     m_popup->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -160,7 +160,9 @@ void NameCompletion::show(std::vector<Name> names)
         m_popup->hide();
         return;
     }
+    m_popup->setQuiet(true);
     m_completer->complete();
+    m_popup->setQuiet(false);
     // Nothing is highlighted until the user moves into the popup: Return keeps what was typed.
     m_popup->selectionModel()->clear();
 }

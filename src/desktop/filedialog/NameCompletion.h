@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompletionList.h"
+#include "CompletionPopup.h"
 
 #include <QObject>
 #include <QStringList>
@@ -61,7 +62,7 @@ private:
     bool m_hiddenShown = false;
     CompletionList *m_names = nullptr;
     QCompleter *m_completer = nullptr;
-    QListView *m_popup = nullptr;
+    CompletionPopup *m_popup = nullptr;
     // The last folder typed before a name, read off the drawing thread, hidden names too.
     QString m_readFolder;
     std::vector<CompletionList::Name> m_read;
