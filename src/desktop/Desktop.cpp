@@ -12,6 +12,7 @@
 #include "desktop/adapters/QtSessionManagement.h"
 #include "desktop/adapters/QtSettingsStore.h"
 #include "desktop/adapters/X11KeyLockState.h"
+#include "desktop/widgets/KeptStandardIcons.h"
 #include "desktop/widgets/StatusTicker.h"
 #include "desktop/windows/MainWindow.h"
 #include "desktop/windows/ThemeIcon.h"
@@ -27,6 +28,7 @@ template<class Part, class... Arguments> Part &Desktop::make(Arguments &&...argu
 
 Desktop::Desktop(const DesktopOptions &options)
 {
+    KeptStandardIcons::install();
     const DesktopOptions::Frame frame = options.frame ? *options.frame : makeMainWindow(options);
     m_platform.emplace(wirePlatform(options, frame));
     m_program = &make<Program>(*m_platform);
