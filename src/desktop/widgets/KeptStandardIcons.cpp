@@ -7,7 +7,9 @@
 
 void KeptStandardIcons::install()
 {
-    if (dynamic_cast<KeptStandardIcons *>(QApplication::style()))
+    // A program without windows (a QCoreApplication) has no style to keep pictures for.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())
+        || dynamic_cast<KeptStandardIcons *>(QApplication::style()))
         return;
     // The style in use stays underneath (the platform's, or the one the user chose).
     QApplication::setStyle(new KeptStandardIcons(QApplication::style()->name()));

@@ -13,6 +13,7 @@ class KeptStandardIcons : public QProxyStyle
 {
 public:
     // Once per application, before its windows; the style lives as long as the application does.
+    // Nothing happens without a QApplication.
     static void install();
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
