@@ -13,6 +13,8 @@
 
 namespace {
 
+using Round = std::function<void(const QString &folder)>;
+
 void ignoreUpdate(QAccessibleEvent *) {}
 
 std::size_t heapInUse()
@@ -50,15 +52,16 @@ void MemoryTest::initTestCase()
 
 void MemoryTest::roundsLeaveNothing_data()
 {
-    QTest::addColumn<std::function<void(const QString &)>>("round");
-    QTest::newRow("file dialog") << std::function<void(const QString &)>([](const QString &folder) {
-        FileChooser chooser(nullptr, FileChooser::Mode::Open, FileChooser::FileType {"html Files (*.htm)", {"*.htm"}, "htm"});
+    QTest::addColumn<Round>("round");
+    QTest::newRow("file dialog") << Round([](const QString &folder) {
+        FileChooser chooser(nullptr, FileChooser::Mode::Open,
+                            FileChooser::FileType {"html Files (*.htm)", {"*.htm"}, "htm"});
         chooser.setFolder(folder);
         chooser.show();
         QTest::qWait(20);
         chooser.grab();
     });
-    QTest::newRow("document window") << std::function<void(const QString &)>([](const QString &) {
+    QTest::newRow("document window") << Round([](const QString &) {
         QMdiArea area;
         QMdiSubWindow *window = area.addSubWindow(new QTextEdit);
         area.show();
@@ -71,7 +74,7 @@ void MemoryTest::roundsLeaveNothing_data()
 
 void MemoryTest::roundsLeaveNothing()
 {
-    QFETCH(std::function<void(const QString &)>, round);
+    QFETCH(Round, round);
     constexpr int warmUp = 5;
     constexpr int rounds = 40;
     for (int i = 0; i < warmUp; ++i)
