@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +62,19 @@ void MemoryTest::roundsLeaveNothing_data()
         chooser.show();
         QTest::qWait(20);
         chooser.grab();
+    });
+    QTest::newRow("question") << Round([](const QString &) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Velloran"), QStringLiteral("Save the changes?"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        // On X11 the buttons show the style's pictures, as the desktop's theme asks; here they are given.
+        const QList<std::pair<QMessageBox::StandardButton, QStyle::StandardPixmap>> pictures {
+            {QMessageBox::Save, QStyle::SP_DialogSaveButton},
+            {QMessageBox::Discard, QStyle::SP_DialogDiscardButton},
+            {QMessageBox::Cancel, QStyle::SP_DialogCancelButton}};
+        for (const auto &[button, picture] : pictures)
+            box.button(button)->setIcon(box.style()->standardIcon(picture));
+        box.show();
+        box.grab();
     });
     QTest::newRow("document window") << Round([](const QString &) {
         QMdiArea area;
