@@ -14,6 +14,7 @@
 #include "desktop/adapters/QtSettingsStore.h"
 #include "desktop/adapters/QtTranslation.h"
 #include "desktop/adapters/X11KeyLockState.h"
+#include "desktop/widgets/KeptStandardIcons.h"
 #include "desktop/widgets/StatusTicker.h"
 #include "desktop/windows/MainWindow.h"
 #include "desktop/windows/ThemeIcon.h"
@@ -31,6 +32,7 @@ Desktop::Desktop(const DesktopOptions &options)
 {
     // Before any window, so that every word Qt gives them is in the user's language.
     make<QtTranslation>();
+    KeptStandardIcons::install();
     const DesktopOptions::Frame frame = options.frame ? *options.frame : makeMainWindow(options);
     m_platform.emplace(wirePlatform(options, frame));
     m_program = &make<Program>(*m_platform);

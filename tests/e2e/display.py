@@ -14,6 +14,17 @@ SCREEN_HEIGHT = 800
 DISPLAYS = range(140, 200)
 # /usr/local/bin may hold a stand-in; the real ImageMagick is Debian's.
 IMPORT = "/usr/bin/import"
+# Characters typed beyond the keyboard's own (Latin-1 and a few others), held on spare keys for the session.
+HELD_CHARACTERS = "".join(map(chr, range(0xa1, 0x100))) + "\xa0€“”‘’—–…"
+
+
+def _character(keysym):
+    """The character a keysym types (Latin-1 or Unicode keysyms), or None."""
+    if 0x20 <= keysym <= 0x7e or 0xa0 <= keysym <= 0xff:
+        return chr(keysym)
+    if 0x1000100 <= keysym <= 0x110ffff:
+        return chr(keysym - 0x1000000)
+    return None
 
 
 class Display:
@@ -27,6 +38,7 @@ class Display:
         self._default_window = default_window
         self.name = None
         self.window_manager = None
+        self.held = set()
 
     def start_server(self):
         for number in DISPLAYS:
@@ -42,6 +54,26 @@ class Display:
                 return
             child.stop()
         raise HarnessError(f"no free X display in :{DISPLAYS.start}-:{DISPLAYS.stop - 1} (see xvfb.log)")
+
+    def hold_characters(self, characters):
+        """Puts every character the keyboard lacks on a spare key, once, before any window starts. Else
+        xdotool binds a key for each such character it types and takes it away again, and a click soon
+        after such a change of the keymap was seen to be lost between X and openbox."""
+        table = self.run(["xmodmap", "-pk"]).stdout
+        keys = {int(m.group(1)): [int(v, 16) for v in re.findall(r"0x([0-9a-f]+)", m.group(2))]
+                for m in re.finditer(r"^\s+(\d+)\s*\t(.*)$", table, re.MULTILINE)}
+        present = {_character(value) for values in keys.values() for value in values}
+        missing = sorted({c for c in characters if c not in present and ord(c) >= 0x20})
+        # Keys with nothing on them or only multimedia keys (XF86 and Sun, 0x1005xxxx-0x1008xxxx) are spare.
+        spare = [code for code, values in sorted(keys.items())
+                 if code > 8 and all(v == 0 or 0x10050000 <= v < 0x10090000 for v in values)]
+        pairs = [missing[i:i + 2] for i in range(0, len(missing), 2)]
+        if len(pairs) > len(spare):
+            raise HarnessError(f"{len(missing)} characters to hold and only {len(spare)} spare keys")
+        lines = [f"keycode {code} = " + " ".join(f"U{ord(c):04X}" for c in pair) for code, pair in zip(spare, pairs)]
+        for start in range(0, len(lines), 40):
+            self.run(["xmodmap", *[arg for line in lines[start:start + 40] for arg in ("-e", line)]])
+        self.held.update(characters)
 
     def start_window_manager(self):
         self.window_manager = self._children.spawn("openbox", ["openbox", "--sm-disable"])

@@ -40,7 +40,7 @@ from accessible import (TEXT_AREA_DESCRIPTION, atspi, caret, describe, extents, 
                         wait_for_text)
 from buses import Buses
 from dialogs import Dialogs
-from display import DISPLAYS, SCREEN_HEIGHT, SCREEN_WIDTH, Display
+from display import DISPLAYS, HELD_CHARACTERS, SCREEN_HEIGHT, SCREEN_WIDTH, Display
 from private_cups import PrivateCups
 from processes import Child, Children, adopt_orphans
 from program import FRAME_TITLE, Program
@@ -83,6 +83,8 @@ class Session:
         self.program = Program(os.path.abspath(program), args, self.children, self.env, self.display)
         self.widgets = Widgets(self.program, self.display)
         self.dialogs = Dialogs(self.program, self.widgets, self.display)
+        # What the session types beyond the keyboard's own keys; a caller may add to it before set-up.
+        self.held_characters = HELD_CHARACTERS
 
     @classmethod
     def from_command_line(cls, name, argv=None, **kwargs):
@@ -138,6 +140,7 @@ class Session:
 
         self.display.start_server()
         self.env.update(self._environment())
+        self.display.hold_characters(self.held_characters)
         self.buses.start_session_bus()
         # pyatspi in this process finds the accessibility bus through the same display and session.
         self._saved_environ = dict(os.environ)

@@ -1,7 +1,9 @@
 """Every press and release on a file button acts once, also when the pointer jumps onto the button and
 presses at once (a tap, a pen, a quick hand): the pointer rests on a button until its tooltip shows,
 then jumps into the part of the Open, Save, Print or Exit button that the tooltip covers and clicks with
-no motion between; each button so, 50 times, opens its dialog (Exit: the unsaved-changes question)."""
+no motion between; each button so, 50 times, opens its dialog (Exit: the unsaved-changes question). Then,
+20 times, Bold and Clear are clicked as the pointer jumps onto them, Ctrl+F4 asks about the changes, and
+the question's Cancel is clicked as soon as it shows: each click acts once."""
 
 import os
 import sys
@@ -12,6 +14,7 @@ import harness  # noqa: E402
 
 QUEUE = "TapsPDF"
 PRESSES = 50
+QUESTION_ROUNDS = 20
 # The button pressed, the one whose tooltip covers part of it (Print has none), and what the press shows.
 TARGETS = [("Open", "Open", "Open"), ("Save", "Clear", "Save As"), ("Exit", "Save", "Velloran"),
            ("Print", "Exit", "Print")]
@@ -50,6 +53,24 @@ def tap(s, target, rested, shows):
     s.dialogs.wait_to_close(dialog)
 
 
+def jump_and_click(s, accessible):
+    """The pointer jumps to the middle of a widget and clicks there at once."""
+    x, y, width, height = harness.extents(accessible)
+    s.display.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+
+def toolbar_then_question(s, area):
+    jump_and_click(s, s.widgets.button("Bold"))
+    harness.wait_for_text(area, lambda t: t.count("<Strong></Strong>") == 1, "the Bold click's tags", timeout=5)
+    jump_and_click(s, s.widgets.button("Clear"))
+    harness.wait_for_text(area, lambda t: t == "", "the Clear click to empty the text", timeout=5)
+    s.display.key("ctrl+F4")
+    question = s.dialogs.message_box("Velloran", timeout=5)
+    jump_and_click(s, s.widgets.button("Cancel", root=question))
+    s.dialogs.wait_to_close(question, timeout=5)
+    harness.wait_for_text(area, lambda t: t == "", "the document kept after Cancel", timeout=5)
+
+
 def main():
     session = harness.Session.from_command_line("taps")
     with harness.PrivateCups(os.path.join(session.artifacts, "taps-cups-logs"), queues=[QUEUE]) as cups:
@@ -67,6 +88,11 @@ def main():
                     except harness.HarnessError as error:
                         raise AssertionError(f"press {press + 1} on {target} after resting on {rested}: "
                                              f"{error}") from None
+            for round in range(QUESTION_ROUNDS):
+                try:
+                    toolbar_then_question(s, area)
+                except harness.HarnessError as error:
+                    raise AssertionError(f"round {round + 1} of Bold, Clear and the question's Cancel: {error}") from None
 
 
 if __name__ == "__main__":

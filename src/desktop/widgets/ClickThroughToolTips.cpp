@@ -13,13 +13,28 @@ QWidget *tooltip(QObject *object)
     return widget && widget->windowType() == Qt::ToolTip ? widget : nullptr;
 }
 
+// Whether a window is the dialog itself or one the dialog opened (a menu, a list, another dialog).
+bool openedFrom(QWidget *window, const QWidget *dialog)
+{
+    for (QWidget *widget = window; widget; widget = widget->parentWidget()) {
+        if (widget == dialog)
+            return true;
+    }
+    return false;
+}
+
 // The widget under a point of the screen, below the tooltips. Asked of the program's own windows, not
-// of the X server, which may not have taken the tooltip away yet.
+// of the X server, which may not have taken the tooltip away yet. While a modal dialog is up, only the
+// dialog (and the windows it opened) take a press, as Qt would have it, also before the window manager
+// has made the dialog active; among those that may, the active window goes first.
 QWidget *widgetBelowTooltips(const QPoint &global)
 {
+    QWidget *const modal = QApplication::activeModalWidget();
     QWidget *found = nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || tooltip(window) || !window->geometry().contains(global))
+            continue;
+        if (modal && !openedFrom(window, modal))
             continue;
         if (!found || window == QApplication::activeWindow())
             found = window;
