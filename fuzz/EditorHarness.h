@@ -31,6 +31,7 @@ public:
     void setEvents(ProgramEvents &events) { m_events = &events; }
 
     void showMaximized() override {}
+    void afterShown(std::function<void()> work) override { work(); }
     Document *createDocument() override;
     Document *activeDocument() const override;
     void activate(Document &) override {}

@@ -80,6 +80,8 @@ class FakeFrame : public DocumentFrame
 public:
     explicit FakeFrame(EventLog &log) : m_log(log) {}
     void showMaximized() override { m_log.add(QStringLiteral("frame shown")); }
+    // Shown at once: the work runs at once.
+    void afterShown(std::function<void()> work) override { work(); }
     Document *createDocument() override;
     Document *activeDocument() const override { return active; }
     void activate(Document &document) override;

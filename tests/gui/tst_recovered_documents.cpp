@@ -49,7 +49,7 @@ void RecoveredDocumentsTest::typingReachesTheCopy()
 {
     QVERIFY(m_editor->start());
     FakeRecoveryStore &store = m_editor->fakes.recovery;
-    QCOMPARE(store.calls, QStringList {"left behind"});
+    QTRY_COMPARE(store.calls, QStringList {"left behind"});
     ScintillaTextArea *text = m_editor->activeText();
     QTest::keyClicks(text, QStringLiteral("ab"));
     text->setSelText(everyByte());
@@ -73,8 +73,12 @@ void RecoveredDocumentsTest::recoveredTextsOpenChanged()
     store.found = {{QStringLiteral("9-a"), {QStringLiteral("/home/user/page.htm"), QStringLiteral("/HOME/USER/PAGE.HTM"), true}, everyByte()},
                    {QStringLiteral("9-b"), {QString(), QString(), true}, QByteArray("typed")}};
     m_editor->fakes.messages.recoverChoices = {MessageBox::RecoverChoice::Recover};
-    QVERIFY(m_editor->start());
-    QCOMPARE(m_editor->fakes.messages.recoverAsked,
+    // The first document is drawn before the copies are read and the question asked.
+    m_editor->program.startUp();
+    QVERIFY(m_editor->fakes.messages.recoverAsked.isEmpty());
+    QVERIFY(store.calls.isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(&m_editor->frame));
+    QTRY_COMPARE(m_editor->fakes.messages.recoverAsked,
              QStringList {"Velloran did not end properly. 2 documents with unsaved changes can be recovered:\n\n"
                           "/home/user/page.htm\nUntitled document"});
     const QList<DocumentWindow *> windows = m_editor->documents();

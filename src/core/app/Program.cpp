@@ -28,7 +28,8 @@ void Program::startUp()
     if (Document *first = createDocumentWindow())
         first->show();
     m_recent.loadRecentMenu();
-    offerRecovery();
+    // Reading what a run that died left, and asking, wait until the first document is drawn.
+    m_platform.frame.afterShown([this] { offerRecovery(); });
 }
 
 void Program::offerRecovery()

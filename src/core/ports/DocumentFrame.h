@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class Document;
 
 // The multiple-document frame that holds the document windows.
@@ -9,6 +11,8 @@ public:
     virtual ~DocumentFrame() = default;
 
     virtual void showMaximized() = 0;
+    // Runs `work` from the event loop once the frame is on screen and drawn.
+    virtual void afterShown(std::function<void()> work) = 0;
     // Creates a new, not yet shown document window holding an empty text area.
     // The frame owns it; the logic hears of its end through ProgramEvents::documentClosed().
     virtual Document *createDocument() = 0;

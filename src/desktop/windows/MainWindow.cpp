@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AfterExposed.h"
 #include "DocumentWindow.h"
 #include "FileMenu.h"
 #include "desktop/widgets/Pictures.h"
@@ -19,7 +20,7 @@
 #include <xcb/xcb.h>
 
 MainWindow::MainWindow(const StatusTicker &ticker, PrintDialog &printDialog)
-    : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this))
+    : m_ticker(ticker), m_printDialog(printDialog), m_area(new QMdiArea(this)), m_afterExposed(new AfterExposed(*this))
 {
     setObjectName(ObjectNames::frmMDI);
     setWindowTitle(ProductNames::frameCaption);
@@ -86,6 +87,11 @@ void MainWindow::createCloseShortcut()
 void MainWindow::showMaximized()
 {
     QMainWindow::showMaximized();
+}
+
+void MainWindow::afterShown(std::function<void()> work)
+{
+    m_afterExposed->run(std::move(work));
 }
 
 // The menu bar is made once the frame is mapped: laid out, it is the first widget to need a font,

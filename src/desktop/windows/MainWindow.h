@@ -17,6 +17,8 @@ class StatusTicker;
 
 // The frame: a multiple-document area holding the document windows, and a menu bar that shows
 // the active document window's menus, or the frame's own File and Options while none is open.
+class AfterExposed;
+
 class MainWindow : public QMainWindow, public DocumentFrame
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     void setEvents(ProgramEvents &events) { m_events = &events; }
 
     void showMaximized() override;
+    void afterShown(std::function<void()> work) override;
     void setVisible(bool visible) override;
     Document *createDocument() override;
     Document *activeDocument() const override;
@@ -58,4 +61,5 @@ private:
     std::unique_ptr<RecentFileMenuItems> m_recentItems;
     QList<QAction *> m_shownMenus;
     bool m_menuBarMade = false;
+    AfterExposed *m_afterExposed;
 };
