@@ -153,6 +153,7 @@ private slots:
     }
     void defaultFolderFollowsTheStateHome();
     void folderAndCopiesArePrivate();
+    void readableFoldersAreMadePrivate();
     void unsafeFoldersAreRefused_data();
     void unsafeFoldersAreRefused();
     void linkAtACopysNameIsReplacedNotFollowed();
@@ -215,6 +216,16 @@ void RecoveryStoreTest::folderAndCopiesArePrivate()
     QCOMPARE(all.size(), 2);  // the copy and the run's lock
     for (const QString &name : all)
         QCOMPARE(modeOf(file(name)), mode_t(0600));
+}
+
+void RecoveryStoreTest::readableFoldersAreMadePrivate()
+{
+    // Made by hand as 0755: others could list the names of the copies.
+    for (const char *made : {"state", "state/velloran", "state/velloran/recovery"})
+        QCOMPARE(::mkdir(QFile::encodeName(m_dir->filePath(QLatin1String(made))).constData(), 0755), 0);
+    leaveCopy(Untitled, "text", {});
+    QCOMPARE(modeOf(folder()), mode_t(0700));
+    QCOMPARE(modeOf(m_dir->filePath(QStringLiteral("state/velloran"))), mode_t(0700));
 }
 
 void RecoveryStoreTest::unsafeFoldersAreRefused_data()

@@ -56,7 +56,13 @@ FileDescriptor RecoveryFolder::openStep(int parent, const QByteArray &name, cons
                         : QStringLiteral("%1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
-    return refuses(step, path) ? FileDescriptor() : std::move(step);
+    if (refuses(step, path))
+        return {};
+    // A folder of ours that others may read (made by hand, or by an older umask) is made private.
+    struct stat info {};
+    if (create && ::fstat(step.get(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
+        ::fchmod(step.get(), 0700);
+    return step;
 }
 
 bool RecoveryFolder::refuses(const FileDescriptor &step, const QByteArray &path)
