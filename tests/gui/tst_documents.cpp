@@ -37,7 +37,7 @@ private:
     QSet<QKeySequence> m_shortcuts;   // of menu items, window actions and pane keys
     QSet<QKeySequence> m_barKeys;     // what the toolbar answers while a button has the focus
     QSet<QKeySequence> m_areaKeys;    // that bring another document window to the front, tried
-    QSet<QKeySequence> m_dialogKeys;  // of the Open and Save dialog's actions, while it shows
+    QSet<QKeySequence> m_dialogKeys;  // of the Open and Save dialog's actions and keys, while it shows
 };
 
 namespace {
@@ -110,7 +110,9 @@ QStringList keysIn(const QString &text)
 {
     const QString mods = QStringLiteral("(?:(?:Ctrl|Shift|Alt)\\+)");
     const QString named = QStringLiteral("(?:F\\d{1,2}|Home|End|Space|Return|Enter|Escape|Tab|Backspace|Delete)");
-    return matches(text, QStringLiteral("(?<![\\w+])(%1*%2|%1+[A-Z0-9])(?![\\w+])").arg(mods, named));
+    // An arrow with a modifier is a key of its own; bare arrows are spoken of as moves.
+    const QString arrow = QStringLiteral("(?:Left|Right|Up|Down)");
+    return matches(text, QStringLiteral("(?<![\\w+])(%1*%2|%1+%3|%1+[A-Z0-9])(?![\\w+])").arg(mods, named, arrow));
 }
 
 // The document area's own keys, as X delivers them: Shift+Tab comes as Backtab.
@@ -165,6 +167,8 @@ void DocumentsTest::initTestCase()
         for (const QKeySequence &key : action->shortcuts())
             m_dialogKeys << key;
     }
+    for (const QShortcut *shortcut : dialog.findChildren<QShortcut *>())
+        m_dialogKeys << shortcut->key();
     editor.fileNew();
     QTRY_COMPARE(QApplication::focusWidget(), editor.active()->textControl());
     for (const AreaKey &key : areaKeys) {

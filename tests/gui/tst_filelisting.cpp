@@ -5,7 +5,9 @@
 #include "desktop/filedialog/KindAndNameIconProvider.h"
 #include "desktop/adapters/QtFileDialog.h"
 
+#include <QCompleter>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QSignalSpy>
@@ -187,6 +189,8 @@ private slots:
     void aFolderThatGoesAwayLeavesTheDialogInTheNearestOne();
     void anUnreadableFolderSaysWhy();
     void rowsShownFirstStayWhereTheyAreWhenTheRestArrives();
+    void aTypedNameMeetsTheRowsAsTheyAreNow_data();
+    void aTypedNameMeetsTheRowsAsTheyAreNow();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -697,6 +701,60 @@ void FileListingTest::rowsShownFirstStayWhereTheyAreWhenTheRestArrives()
         QCOMPARE(listing.index(row, FolderListing::Modified).data().toString(),
                  QLocale::system().toString(QFileInfo(folder.filePath(names[row])).lastModified(), QLocale::ShortFormat));
     }
+}
+
+enum class Between { LetterTypedBack, SortedBySize, FileCameIn };
+
+void FileListingTest::aTypedNameMeetsTheRowsAsTheyAreNow_data()
+{
+    QTest::addColumn<QString>("before");  // typed before the change, which comes before the last letter
+    QTest::addColumn<Between>("change");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("offered");  // as the popup lists them
+    QTest::newRow("a letter typed back") << "bx" << Between::LetterTypedBack << "bet.htm" << QStringList {"bet.htm", "beta.htm"};
+    QTest::newRow("the rows sorted by size") << "b" << Between::SortedBySize << "beta.htm" << QStringList {"beta.htm", "bet.htm"};
+    QTest::newRow("a file come in") << "b" << Between::FileCameIn << "bean.htm" << QStringList {"bean.htm", "bet.htm", "beta.htm"};
+}
+
+void FileListingTest::aTypedNameMeetsTheRowsAsTheyAreNow()
+{
+    QFETCH(QString, before);
+    QFETCH(Between, change);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, offered);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // Sized so that the order by size is none of the orders by name.
+    for (const auto &[name, size] : {std::pair {"alpha.htm", 10}, {"bet.htm", 20}, {"beta.htm", 40}, {"zeta.htm", 30}}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+    }
+    std::unique_ptr<FileChooser> dialog = openDialogOn(folder.path());
+    QVERIFY(dialog);
+    FolderListing &listing = dialog->listing();
+    QCOMPARE(namesOnceListed(listing).size(), 4);
+    auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    box->setFocus();
+    QTest::keyClicks(box, before);
+    if (change == Between::LetterTypedBack) {
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else if (change == Between::SortedBySize) {
+        view->sortByColumn(FolderListing::Size, Qt::DescendingOrder);
+        QTest::keyClick(box, 'e');
+    } else {
+        QVERIFY(QFile(folder.filePath(QStringLiteral("bean.htm"))).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(listing.rowCount(), 5, patienceMs);
+        QTest::keyClick(box, 'e');
+    }
+    QCOMPARE(listing.fileName(view->currentIndex().row()), selected);
+    QAbstractItemView *popup = dialog->findChild<QCompleter *>()->popup();
+    QVERIFY(popup->isVisible());
+    QStringList names;
+    for (int row = 0; row < popup->model()->rowCount(); ++row)
+        names << popup->model()->index(row, 0).data().toString();
+    QCOMPARE(names, offered);
 }
 
 QTEST_MAIN(FileListingTest)

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -58,6 +59,19 @@ QAction *item(QMenu *menu, const QString &words)
     return nullptr;
 }
 
+// The names the name box's completion offers; none while its popup is hidden.
+QStringList offered(QWidget *dialog)
+{
+    auto *completer = dialog->findChild<QCompleter *>();
+    QStringList names;
+    if (!completer || !completer->popup()->isVisible())
+        return names;
+    for (int row = 0; row < completer->popup()->model()->rowCount(); ++row)
+        names << completer->popup()->model()->index(row, 0).data().toString();
+    names.sort();
+    return names;
+}
+
 QToolButton *newFolderButton(QWidget *dialog)
 {
     return dialog->findChild<QToolButton *>(QStringLiteral("newFolderButton"));
@@ -95,6 +109,8 @@ private slots:
     void theContextMenuHasNewFolderAndHiddenFiles();
     void hiddenFilesShowAndHideForThisDialogAlone_data();
     void hiddenFilesShowAndHideForThisDialogAlone();
+    void theFolderAndItsParentAreNeitherListedNorOffered_data();
+    void theFolderAndItsParentAreNeitherListedNorOffered();
     void newFolderIsOfferedWhereAFolderCanBeMade_data();
     void newFolderIsOfferedWhereAFolderCanBeMade();
     void theNewFolderQuestionShowsItsTitleWhole();
@@ -114,7 +130,7 @@ void FileMenuTest::init()
     QVERIFY(m_tree->isValid());
     for (const char *folder : {"work/site", "work/.drafts"})
         QVERIFY(QDir().mkpath(path(QLatin1String(folder))));
-    for (const char *file : {"work/page.htm", "work/.hidden.htm", "work/.htaccess"}) {
+    for (const char *file : {"work/page.htm", "work/.hidden.htm", "work/.htaccess", "work/site/.notes.htm"}) {
         QFile made(path(QLatin1String(file)));
         QVERIFY(made.open(QIODevice::WriteOnly));
     }
@@ -201,6 +217,35 @@ void FileMenuTest::hiddenFilesShowAndHideForThisDialogAlone()
     dialog = open(path(QStringLiteral("work")));
     QVERIFY(dialog);
     QCOMPARE(listed(dialog), sorted(shown));
+}
+
+void FileMenuTest::theFolderAndItsParentAreNeitherListedNorOffered_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("offered");  // in the order of names
+    QTest::newRow("a dot in the folder shown") << "." << QStringList {".drafts/", ".hidden.htm"};
+    QTest::newRow("two dots in the folder shown") << ".." << QStringList();
+    QTest::newRow("a dot in a folder typed") << "site/." << QStringList {".notes.htm"};
+}
+
+void FileMenuTest::theFolderAndItsParentAreNeitherListedNorOffered()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, offered);
+    FileChooser *dialog = open(path(QStringLiteral("work")));
+    QVERIFY(dialog);
+    auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_H, Qt::ControlModifier);
+    const QStringList names = listed(dialog);
+    for (const QChar c : typed)
+        QTest::keyClick(box, c.toLatin1());
+    if (!offered.isEmpty())
+        QTRY_COMPARE(::offered(dialog), offered);
+    // Given the time a reading of the folder typed takes, nothing more comes.
+    QTest::qWait(50);
+    QCOMPARE(::offered(dialog), offered);
+    QCOMPARE(names, (QStringList {".drafts", ".hidden.htm", "page.htm", "site"}));
 }
 
 void FileMenuTest::newFolderIsOfferedWhereAFolderCanBeMade_data()

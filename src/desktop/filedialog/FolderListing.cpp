@@ -112,6 +112,11 @@ FolderListing::FolderListing(QObject *parent)
     });
     // A listing left behind (a folder gone slow, then another chosen) does not hold up the next.
     m_workers.setMaxThreadCount(4);
+    const auto rowsChanged = [this] { m_prefix.reset(); };
+    connect(this, &FolderListing::modelReset, this, rowsChanged);
+    connect(this, &FolderListing::rowsInserted, this, rowsChanged);
+    connect(this, &FolderListing::rowsRemoved, this, rowsChanged);
+    connect(this, &FolderListing::layoutChanged, this, rowsChanged);
 }
 
 FolderListing::~FolderListing()
@@ -511,11 +516,29 @@ bool FolderListing::isFolder(int row) const
 
 int FolderListing::rowStartingWith(const QString &prefix) const
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (entryAt(row).name.startsWith(prefix, Qt::CaseInsensitive))
-            return row;
+    const std::vector<int> &rows = rowsStartingWith(prefix);
+    return rows.empty() ? -1 : rows.front();
+}
+
+const std::vector<int> &FolderListing::rowsStartingWith(const QString &prefix) const
+{
+    if (m_prefix && prefix.compare(*m_prefix, Qt::CaseInsensitive) == 0)
+        return m_prefixRows;
+    std::vector<int> rows;
+    if (m_prefix && prefix.startsWith(*m_prefix, Qt::CaseInsensitive)) {
+        for (const int row : m_prefixRows) {
+            if (entryAt(row).name.startsWith(prefix, Qt::CaseInsensitive))
+                rows.push_back(row);
+        }
+    } else {
+        for (int row = 0; row < rowCount(); ++row) {
+            if (entryAt(row).name.startsWith(prefix, Qt::CaseInsensitive))
+                rows.push_back(row);
+        }
     }
-    return -1;
+    m_prefix = prefix;
+    m_prefixRows = std::move(rows);
+    return m_prefixRows;
 }
 
 int FolderListing::rowCount(const QModelIndex &parent) const

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One folder's listing for the file dialogs: its folders, then the files whose names match the
@@ -47,6 +48,9 @@ public:
     bool isFolder(int row) const;
     // The first row whose name starts with `prefix`, letter case aside; -1 if none does.
     int rowStartingWith(const QString &prefix) const;
+    // Every such row, in row order. A name typed a letter further is looked for only among the rows
+    // found for it a letter shorter, so a key costs what is left of a big folder, not all of it.
+    const std::vector<int> &rowsStartingWith(const QString &prefix) const;
     // Entries read from folders by every listing of the process so far, its dropped ones too: how much
     // a listing goes on reading once it is left.
     static qint64 entriesRead();
@@ -117,6 +121,9 @@ private:
     std::vector<Entry> m_entries;
     std::vector<int> m_rows;     // the entries shown, by row
     std::vector<int> m_pending;  // the entries still to take in, in row order
+    // The rows found for the last prefix asked, until the rows change.
+    mutable std::optional<QString> m_prefix;
+    mutable std::vector<int> m_prefixRows;
     QTimer m_slices;
     QTimer m_notices;       // views told of the sizes and dates come in, a part on each turn
     int m_noticedUpTo = 0;

@@ -85,6 +85,12 @@ NameCompletion::NameCompletion(QLineEdit *nameBox, FolderListing &listing, QStri
         const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model());
         take(proxy ? proxy->mapToSource(index).row() : index.row());
     });
+    // Rows of the listing that change may be other names under the same row numbers.
+    const auto rowsChanged = [this] { m_offeredListed = false; };
+    connect(&m_listing, &FolderListing::modelReset, this, rowsChanged);
+    connect(&m_listing, &FolderListing::rowsInserted, this, rowsChanged);
+    connect(&m_listing, &FolderListing::rowsRemoved, this, rowsChanged);
+    connect(&m_listing, &FolderListing::layoutChanged, this, rowsChanged);
     // The listing's rows arrive a slice at a time: what shows is offered from all of them.
     connect(&m_listing, &FolderListing::listed, this, [this] {
         if (m_popup->isVisible())
@@ -116,7 +122,7 @@ void NameCompletion::offer()
     if (slash < 0) {
         // A folder typed again later is read again, as it is then.
         m_readFolder.clear();
-        show(listedStartingWith(typed));
+        offerListed(typed);
         return;
     }
     const QString folder = folderOf(typed.left(slash + 1));
@@ -128,16 +134,22 @@ void NameCompletion::offer()
     show(readStartingWith(typed.mid(slash + 1)));
 }
 
-std::vector<Name> NameCompletion::listedStartingWith(const QString &prefix) const
+void NameCompletion::offerListed(const QString &prefix)
 {
     // In the listing's order, so the popup reads as the list does.
-    std::vector<Name> names;
-    for (int row = 0; row < m_listing.rowCount(); ++row) {
-        QString name = m_listing.fileName(row);
-        if (name.startsWith(prefix, Qt::CaseInsensitive))
-            names.push_back({std::move(name), m_listing.isFolder(row)});
+    const std::vector<int> &rows = m_listing.rowsStartingWith(prefix);
+    if (m_popup->isVisible() && m_offeredListed && rows == m_offeredRows) {
+        // The same names as a letter before: only the highlight goes, as show() would have it.
+        m_popup->selectionModel()->clear();
+        return;
     }
-    return names;
+    std::vector<Name> names;
+    names.reserve(rows.size());
+    for (const int row : rows)
+        names.push_back({m_listing.fileName(row), m_listing.isFolder(row)});
+    m_offeredRows = rows;
+    show(std::move(names));
+    m_offeredListed = true;
 }
 
 std::vector<Name> NameCompletion::readStartingWith(const QString &prefix) const
@@ -154,6 +166,7 @@ std::vector<Name> NameCompletion::readStartingWith(const QString &prefix) const
 
 void NameCompletion::show(std::vector<Name> names)
 {
+    m_offeredListed = false;
     const bool any = !names.empty();
     m_names->setNames(std::move(names));
     if (!any) {

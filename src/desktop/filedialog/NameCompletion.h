@@ -46,7 +46,7 @@ protected:
 private:
     void offer();
     void show(std::vector<CompletionList::Name> names);
-    std::vector<CompletionList::Name> listedStartingWith(const QString &prefix) const;
+    void offerListed(const QString &prefix);
     std::vector<CompletionList::Name> readStartingWith(const QString &prefix) const;
     void read(const QString &folder);
     void cancelReading();
@@ -68,5 +68,8 @@ private:
     std::vector<CompletionList::Name> m_read;
     std::shared_ptr<std::atomic_bool> m_readCancelled;
     int m_reading = 0;
+    // The listing's rows offered last, while the listing keeps them as they were.
+    std::vector<int> m_offeredRows;
+    bool m_offeredListed = false;
     QThreadPool m_reader;
 };
