@@ -176,7 +176,7 @@ bool copyWritten(const QString &folder, qsizetype size)
     return whole;
 }
 
-// The first change of the document, then the event loop's passes and a keystroke every 30 ms
+// The first change of the document, then the event loop's passes and a keystroke every 10 ms
 // until `done` (the whole copy on disk) and `atLeastMs` have passed. Returns how long that took.
 double firstChange(Subject &subject, const std::function<bool()> &done, double atLeastMs, bool writes)
 {
@@ -199,7 +199,7 @@ double firstChange(Subject &subject, const std::function<bool()> &done, double a
             if (written && now >= atLeastMs)
                 break;
         }
-        if (now - lastKey >= 30) {
+        if (now - lastKey >= 10) {
             keys.append(subject.keystroke());
             lastKey = elapsedMs(since);
         }
@@ -214,7 +214,7 @@ double firstChange(Subject &subject, const std::function<bool()> &done, double a
     if (writes)
         Bench::figure(QStringLiteral("first keystroke to the whole copy on disk") + tag, took, QStringLiteral("ms"));
     Bench::figure(QStringLiteral("longest event-loop pass meanwhile") + tag, longestPass, QStringLiteral("ms"));
-    report(QStringLiteral("keystrokes meanwhile, one every 30 ms") + tag, keys);
+    report(QStringLiteral("keystrokes meanwhile, one every 10 ms") + tag, keys);
     return took;
 }
 
@@ -296,7 +296,6 @@ int measureTyping(int mib, int reps)
 // Copies as a run leaves them when it dies: written and synced, never closed.
 int leaveCopies(const QString &folder, int mib)
 {
-    QDir().mkpath(folder);
     LocalRecoveryStore store(folder);
     const QString refused = store.open();
     if (!refused.isEmpty()) {
