@@ -37,7 +37,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files bench_dialog_folder bench_closed)
+targets=(velloran startup_probe baseline_mdi bench_startup_phases bench_memory bench_large bench_files bench_dialog_folder bench_closed bench_recovery)
 if [ "$do_build" = 1 ]; then
   if [ -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DVELLORAN_BENCH=ON >/dev/null
@@ -145,6 +145,7 @@ run closed.log "$bin/bench_closed" --cycles 2000 --folder "$work"
 
 section "3. A 20 MB document of CR LF lines in the real text area"
 run large.log "$bin/bench_large" --reps 5
+section "3e. Typing in the 20 MB document with recovery copies kept, against a program keeping none"; run recovery.log "$bin/bench_recovery" --reps 25
 if [ "$a11y" = 1 ]; then
   section "3a. The same with accessibility on (at-spi-bus-launcher, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)"
   run large_a11y.log "$repo/bench/with_atspi.sh" -- "$bin/bench_large" --reps 5
