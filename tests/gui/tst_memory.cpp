@@ -19,6 +19,8 @@ using Round = std::function<void(const QString &folder)>;
 
 void ignoreUpdate(QAccessibleEvent *) {}
 
+// Run with glibc's per-thread cache of freed blocks off (see CMakeLists.txt): mallinfo2 counts the
+// blocks in that cache as in use, up to some 240 KB a thread, and it fills slowly as rounds go by.
 std::size_t heapInUse()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
