@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "EveryByte.h"
 
 #include "core/app/Skeleton.h"
 #include "desktop/widgets/ScintillaTextArea.h"
@@ -8,14 +9,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray everyByte()
-{
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes.append(char(b));
-    return bytes;
-}
 
 } // namespace
 
@@ -52,7 +45,7 @@ void RecoveredDocumentsTest::typingReachesTheCopy()
     QTRY_COMPARE(store.calls, QStringList {"left behind"});
     ScintillaTextArea *text = m_editor->activeText();
     QTest::keyClicks(text, QStringLiteral("ab"));
-    text->setSelText(everyByte());
+    text->setSelText(everyByteValue());
     QTest::keyClick(text, Qt::Key_Backspace);
     QCoreApplication::processEvents();
     QCOMPARE(store.calls, (QStringList {"left behind", "open", "text 1", "edits 1", "edits 1", "edits 1"}));
@@ -70,7 +63,7 @@ void RecoveredDocumentsTest::typingReachesTheCopy()
 void RecoveredDocumentsTest::recoveredTextsOpenChanged()
 {
     FakeRecoveryStore &store = m_editor->fakes.recovery;
-    store.found = {{QStringLiteral("9-a"), {QStringLiteral("/home/user/page.htm"), QStringLiteral("/HOME/USER/PAGE.HTM"), true}, everyByte()},
+    store.found = {{QStringLiteral("9-a"), {QStringLiteral("/home/user/page.htm"), QStringLiteral("/HOME/USER/PAGE.HTM"), true}, everyByteValue()},
                    {QStringLiteral("9-b"), {QString(), QString(), true}, QByteArray("typed")}};
     m_editor->fakes.messages.recoverChoices = {MessageBox::RecoverChoice::Recover};
     // The first document is drawn before the copies are read and the question asked.
@@ -83,7 +76,7 @@ void RecoveredDocumentsTest::recoveredTextsOpenChanged()
                           "/home/user/page.htm\nUntitled document"});
     const QList<DocumentWindow *> windows = m_editor->documents();
     QCOMPARE(windows.size(), 3);
-    QCOMPARE(windows[1]->textControl()->text(), everyByte());
+    QCOMPARE(windows[1]->textControl()->text(), everyByteValue());
     QCOMPARE(windows[1]->caption(), QStringLiteral("/HOME/USER/PAGE.HTM"));
     QCOMPARE(windows[1]->filePath(), QStringLiteral("/home/user/page.htm"));
     QCOMPARE(windows[2]->textControl()->text(), QByteArray("typed"));

@@ -1,5 +1,6 @@
 #include "desktop/widgets/ScintillaTextArea.h"
 #include "core/editing/TagCommands.h"
+#include "EveryByte.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -51,14 +52,6 @@ private:
 
 namespace {
 
-QByteArray everyByte()
-{
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes.append(char(b));
-    return bytes;
-}
-
 long send(ScintillaTextArea &area, unsigned int message, unsigned long wParam = 0, long lParam = 0)
 {
     return area.SendScintilla(message, wParam, lParam);
@@ -87,8 +80,8 @@ void TextAreaTest::select(qsizetype start, qsizetype length)
 void TextAreaTest::loadBytesRoundTrips_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("every byte value") << everyByte();
-    QTest::newRow("every byte value backwards") << [] { QByteArray b = everyByte(); std::reverse(b.begin(), b.end()); return b; }();
+    QTest::newRow("every byte value") << everyByteValue();
+    QTest::newRow("every byte value backwards") << [] { QByteArray b = everyByteValue(); std::reverse(b.begin(), b.end()); return b; }();
     QTest::newRow("NUL first and last") << QByteArray("\0abc\0", 5);
     QTest::newRow("only NULs") << QByteArray(7, '\0');
     QTest::newRow("mixed line ends") << QByteArray("a\rb\nc\r\nd\n\re\r\r\n\n");
@@ -407,7 +400,7 @@ void TextAreaTest::editsAreToldByteExact()
             break;
         case Step::Paste:
             m_area->setSelStart(2);
-            m_area->setSelText(everyByte());
+            m_area->setSelText(everyByteValue());
             break;
         case Step::Backspace:
             QTest::keyClick(m_area.get(), Qt::Key_Backspace);
@@ -423,8 +416,8 @@ void TextAreaTest::editsAreToldByteExact()
             m_area->redo();
             break;
         case Step::Load:
-            m_area->loadBytes(everyByte());
-            copy = everyByte();
+            m_area->loadBytes(everyByteValue());
+            copy = everyByteValue();
             break;
         case Step::MarkUnmodified:
             m_area->setUnmodified();

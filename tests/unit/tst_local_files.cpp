@@ -1,5 +1,6 @@
 // The file layer on real files in a temporary folder, and a document's bytes from file to file.
 #include "ChildProcess.h"
+#include "EveryByte.h"
 #include "FakePlatform.h"
 #include "Nobody.h"
 #include "core/app/Program.h"
@@ -26,10 +27,7 @@ namespace {
 
 QByteArray everyByte()
 {
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.append(char(i));
-    return bytes + QByteArray("line\r\nlone cr\rlone lf\n\r\n\n\r") + QByteArray(3, '\0');
+    return everyByteValue() + QByteArray("line\r\nlone cr\rlone lf\n\r\n\n\r") + QByteArray(3, '\0');
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -1,3 +1,4 @@
+#include "EveryByte.h"
 #include "FakePlatform.h"
 #include "core/app/Program.h"
 #include "core/app/Skeleton.h"
@@ -54,7 +55,7 @@ struct Editor
         switch (step) {
         case Step::Type:
         case Step::TypeNul:
-            typed = step == Step::Type ? QByteArray("abc") : everyByte();
+            typed = step == Step::Type ? QByteArray("abc") : everyByteValue();
             edit(document.area.selStart(), 0, typed);
             break;
         case Step::DeleteTyped:
@@ -100,14 +101,6 @@ struct Editor
     }
 
     void logout(bool allows);
-
-    static QByteArray everyByte()
-    {
-        QByteArray bytes;
-        for (int b = 0; b < 256; ++b)
-            bytes.append(char(b));
-        return bytes;
-    }
 
     FakePlatform fake;
     Program program {fake.platform()};
@@ -274,7 +267,7 @@ void RecoveryCopiesTest::startUpOffersWhatWasLeft()
     QFETCH(QStringList, calls);
     QFETCH(int, windows);
     FakePlatform fake;
-    const QByteArray everyByte = Editor::everyByte();
+    const QByteArray everyByte = everyByteValue();
     fake.recovery.found = {{QStringLiteral("7-a"), {QStringLiteral("/home/user/page.htm"), QStringLiteral("/HOME/USER/PAGE.HTM"), true}, everyByte},
                            {QStringLiteral("7-b"), {QString(), QStringLiteral("Untitled:4"), true}, QByteArray("typed")}};
     fake.files.files.insert(QStringLiteral("/home/user/page.htm"), QByteArray("on disk"));

@@ -4,6 +4,7 @@
 #include "system/posix/RecoveryCopyFormat.h"
 #include "system/posix/RecoveryFolder.h"
 #include "system/posix/RecoveryWriter.h"
+#include "EveryByte.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +30,7 @@ using Edit = RecoveryStore::Edit;
 
 QByteArray everyByte()
 {
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.append(char(i));
-    return bytes + QByteArray("\r\n\r\n") + QByteArray(3, '\0');
+    return everyByteValue() + QByteArray("\r\n\r\n") + QByteArray(3, '\0');
 }
 
 QByteArray readFile(const QString &path)

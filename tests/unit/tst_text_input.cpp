@@ -1,4 +1,5 @@
 #include "core/editing/CharacterReferences.h"
+#include "EveryByte.h"
 
 #include <QTest>
 
@@ -10,14 +11,6 @@ QString everyLatin1Character()
     for (char16_t c = 0; c <= 0xFF; ++c)
         text += QChar(c);
     return text;
-}
-
-QByteArray everyByte()
-{
-    QByteArray bytes;
-    for (int b = 0; b <= 0xFF; ++b)
-        bytes += char(b);
-    return bytes;
 }
 
 } // namespace
@@ -41,7 +34,7 @@ void TextInputTest::toLatin1_data()
     QTest::newRow("empty") << QString() << QByteArray();
     QTest::newRow("ASCII with CR LF") << QStringLiteral("<b>x</b>\r\n") << QByteArray("<b>x</b>\r\n");
     QTest::newRow("e acute") << QString(QChar(0xE9)) << QByteArray("\xE9");
-    QTest::newRow("every Latin-1 character") << everyLatin1Character() << everyByte();
+    QTest::newRow("every Latin-1 character") << everyLatin1Character() << everyByteValue();
     QTest::newRow("euro sign") << QString(QChar(0x20AC)) << QByteArray("&#8364;");
     QTest::newRow("outside the BMP") << QString::fromUcs4(U"\U0001F600") << QByteArray("&#128512;");
     QTest::newRow("last code point") << QString::fromUcs4(U"\U0010FFFF") << QByteArray("&#1114111;");
