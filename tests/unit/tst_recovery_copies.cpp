@@ -140,6 +140,7 @@ class RecoveryCopiesTest : public QObject
 private slots:
     void whatTheStoreIsTold_data();
     void whatTheStoreIsTold();
+    void aDiscardedTextKeepsItsCopyWhileItsWindowStays();
     void theCopyHoldsTheTextAndItsName();
     void aStoreThatRefusesIsToldOfOnce_data();
     void aStoreThatRefusesIsToldOfOnce();
@@ -174,12 +175,12 @@ void RecoveryCopiesTest::whatTheStoreIsTold_data()
     QTest::newRow("back at the saved text, the close asks nothing and has nothing to drop")
         << QList<Step> {Step::Type, Step::UndoToSaved, Step::CloseDiscard} << QStringList {"open", "text 1", "edits 1", "drop 1"};
     QTest::newRow("Exit closes the store") << QList<Step> {Step::Type, Step::ExitDiscard}
-                                           << QStringList {"open", "text 1", "drop 1", "close"};
+                                           << QStringList {"open", "text 1", "close"};
     QTest::newRow("Exit with nothing changed closes it too") << QList<Step> {Step::ExitDiscard} << QStringList {"close"};
     QTest::newRow("a cancelled Exit keeps it") << QList<Step> {Step::Type, Step::ExitCancel}
                                                << QStringList {"open", "text 1"};
     QTest::newRow("a logout that asked closes it") << QList<Step> {Step::Type, Step::LogoutAsksDiscard}
-                                                   << QStringList {"open", "text 1", "drop 1", "close"};
+                                                   << QStringList {"open", "text 1", "close"};
     QTest::newRow("a logout that allowed no questions keeps the copies")
         << QList<Step> {Step::Type, Step::LogoutNoQuestions} << QStringList {"open", "text 1"};
 }
@@ -192,6 +193,21 @@ void RecoveryCopiesTest::whatTheStoreIsTold()
     for (Step step : steps)
         editor.run(step);
     QCOMPARE(editor.fake.recovery.calls, calls);
+}
+
+void RecoveryCopiesTest::aDiscardedTextKeepsItsCopyWhileItsWindowStays()
+{
+    Editor editor;
+    editor.run(Step::Type);
+    editor.program.newDocument();
+    FakeDocument &second = *editor.fake.document(1);
+    second.modified = true;
+    editor.program.documentEdited(second, 0, 0, "x");
+    // Exit: the first document's question answered Discard, the second's Cancel: both windows stay.
+    editor.fake.messages.choices << Choice::Discard << Choice::Cancel;
+    QVERIFY(!editor.program.exitProgram());
+    QCOMPARE(editor.fake.recovery.calls, (QStringList {"open", "text 1", "text 2"}));
+    QCOMPARE(editor.fake.recovery.copies.value(1), editor.first().area.text());
 }
 
 void RecoveryCopiesTest::theCopyHoldsTheTextAndItsName()

@@ -72,7 +72,8 @@ bool RunEnd::mayDropChanges(Document &document)
     case MessageBox::UnsavedChoice::Save:
         return m_question.save(document);
     case MessageBox::UnsavedChoice::Discard:
-        m_copies.drop(document);
+        // The text stays in its window until the end goes on (a later Cancel, a checkpoint's session
+        // goes on): its copy goes with the window or at the end, not before.
         return true;
     case MessageBox::UnsavedChoice::Cancel:
         break;
