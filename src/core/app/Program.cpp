@@ -69,7 +69,7 @@ bool Program::recoverDocument(const RecoveryStore::Found &found)
         return false;
     document->textArea().loadBytes(found.text);
     if (found.label.filePath.isEmpty()) {
-        document->setCaption(QStringLiteral("Untitled:") + QString::number(m_table.slotCount()));
+        document->setCaption(untitledCaption());
     } else {
         // Its file stays as it is on disk: the first save asks before it replaces it.
         document->setCaption(found.label.caption);
@@ -86,8 +86,14 @@ void Program::newUntitledDocument()
     Document *document = createDocumentWindow();
     if (!document)
         return;
-    document->setCaption(QStringLiteral("Untitled:") + QString::number(m_table.slotCount()));
+    document->setCaption(untitledCaption());
     document->show();
+}
+
+QString Program::untitledCaption() const
+{
+    // Named for the slot just taken, which the table counts.
+    return QStringLiteral("Untitled:") + QString::number(m_table.slotCount());
 }
 
 Document *Program::createDocumentWindow()

@@ -52,6 +52,8 @@ public:
 
 private:
     void documentStart(Document &document);
+    // The caption of a document made with New, or recovered without a path.
+    QString untitledCaption() const;
     // Offers back the documents that a run which did not end properly left in the recovery store.
     void offerRecovery();
     // A window holding a left copy's text, named as its document was; false when none could be made.

@@ -98,7 +98,6 @@ void RecoveryCopies::tellFailure()
 void RecoveryCopies::tell(const QString &reason)
 {
     // Once a run: the user knows, and typing goes on undisturbed.
-
     if (std::exchange(m_told, true))
         return;
     m_messages.showLater(Messages::noRecoveryCopies(reason), MessageBox::Icon::Exclamation, ProductNames::title);
