@@ -1,12 +1,11 @@
 #include "RecoveryWriter.h"
 
 #include "FileOutput.h"
+#include "FreshName.h"
 #include "RecoveryCopyFormat.h"
 #include "RecoveryFolder.h"
 #include "RecoveryNames.h"
 #include "RecoveryRunLock.h"
-
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,20 +43,14 @@ void RecoveryWriter::keepText(int key, const RecoveryStore::Label &label, const 
 
 int RecoveryWriter::writeWhole(int key, const QByteArray &bytes, FileDescriptor &kept)
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name;
     FileDescriptor file;
-    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
-        name = m_run + '.' + QByteArray::number(key) + ".new-";
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-        file = FileDescriptor(::openat(m_folder, name.constData(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!file.isOpen() && errno != EEXIST)
-            return errno;
-    }
-    if (!file.isOpen())
-        return EEXIST;
+    const auto create = [&](const QByteArray &fresh) {
+        file = FileDescriptor(::openat(m_folder, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        return file.isOpen();
+    };
+    if (const int error = FreshName::make(m_run + '.' + QByteArray::number(key) + ".new-", create, name))
+        return error;
     int error = m_output.writeWhole(file.get(), bytes);
     if (!error && m_output.flush(file.get()) != 0)
         error = errno;

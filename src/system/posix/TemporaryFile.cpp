@@ -1,9 +1,8 @@
 #include "TemporaryFile.h"
 
 #include "FileOutput.h"
+#include "FreshName.h"
 #include "PathParts.h"
-
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -89,18 +88,5 @@ int TemporaryFile::giveName()
 
 int TemporaryFile::withFreshName(const QByteArray &folder, const std::function<bool(const QByteArray &)> &make)
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Drawn from the system's random source: in a shared folder another user must not foresee the name.
-        QByteArray name = folder + "/.velloran-";
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
-        if (make(name)) {
-            m_name = name;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    return FreshName::make(folder + "/.velloran-", make, m_name);
 }

@@ -40,8 +40,7 @@ private:
     void openNamed(const QByteArray &folder);
     int giveName();
     int syncFolder() const;
-    // Tries make with up to 100 fresh names "<folder>/.velloran-XXXXXX" until one is not taken
-    // (make fails with EEXIST on a taken one); the name it took becomes m_name. 0, or the error number.
+    // FreshName::make with names "<folder>/.velloran-XXXXXX"; the name it took becomes m_name.
     int withFreshName(const QByteArray &folder, const std::function<bool(const QByteArray &)> &make);
 
     QByteArray m_target;
