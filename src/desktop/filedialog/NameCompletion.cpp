@@ -1,9 +1,9 @@
 #include "NameCompletion.h"
 
 #include "FolderListing.h"
+#include "NameOrder.h"
 
 #include <QAbstractProxyModel>
-#include <QCollator>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include <algorithm>
-#include <numeric>
 
 using Name = CompletionList::Name;
 
@@ -24,35 +22,25 @@ bool isHidden(const QString &name)
     return name.startsWith(QLatin1Char('.'));
 }
 
-// Runs on the reading thread: the folders and the files of the dialog's patterns, folders first,
-// then in the natural order of names, letter case aside, as the listing shows them.
+// Runs on the reading thread: the folders and the files of the dialog's patterns, in the order the
+// listing shows them.
 std::vector<Name> namesIn(const QString &folder, const QStringList &patterns, const std::atomic_bool &cancelled)
 {
-    std::vector<Name> names;
+    std::vector<FolderListing::Entry> entries;
     QDirIterator found(folder, patterns, QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     while (!cancelled.load(std::memory_order_relaxed) && found.hasNext()) {
         found.next();
-        names.push_back({found.fileName(), found.fileInfo().isDir()});
+        FolderListing::Entry entry;
+        entry.name = found.fileName();
+        entry.folder = found.fileInfo().isDir();
+        entries.push_back(std::move(entry));
     }
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(names.size());
-    for (const Name &name : names)
-        keys.push_back(collator.sortKey(name.name));
-    std::vector<int> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (names[size_t(a)].folder != names[size_t(b)].folder)
-            return names[size_t(a)].folder;
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-    });
-    std::vector<Name> sorted;
-    sorted.reserve(names.size());
-    for (const int at : order)
-        sorted.push_back(std::move(names[size_t(at)]));
-    return sorted;
+    NameOrder().sort(entries);
+    std::vector<Name> names;
+    names.reserve(entries.size());
+    for (FolderListing::Entry &entry : entries)
+        names.push_back({std::move(entry.name), entry.folder});
+    return names;
 }
 
 bool isWildcard(const QString &typed)
